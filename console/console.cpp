@@ -1,0 +1,147 @@
+#include "console/console.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "sys/clock.h"
+#include "sys/runtime.h"
+
+namespace vz {
+
+ConsoleState Console;
+volatile int BreakRequested = 0;
+
+namespace {
+
+// Ctrl-Break ends the program at the next write or key read, after "^C" and a line end.
+void ActOnBreak() {
+  if (BreakRequested == 0) return;
+  BreakRequested = 0;
+  WriteText("^C");
+  WriteLineEnd();
+  Halt(255);
+}
+
+void ScrollUp() {
+  auto& cells = Console.ScreenCells;
+  std::copy(cells.begin() + ScreenColumns, cells.end(), cells.begin());
+  std::fill(cells.end() - ScreenColumns, cells.end(), Cell{' ', Console.TextAttribute});
+}
+
+void LineFeed() {
+  if (Console.Row < ScreenRows) {
+    ++Console.Row;
+  } else {
+    ScrollUp();
+  }
+}
+
+inline void PutChar(uint8_t ch) {
+  switch (ch) {
+    case 7:
+      if (Console.Screen != nullptr) Console.Screen->Bell();
+      return;
+    case 8:
+      if (Console.Column > 1) --Console.Column;
+      return;
+    case 10:
+      LineFeed();
+      return;
+    case 13:
+      Console.Column = 1;
+      return;
+    default:
+      CellAt(Console.Column, Console.Row) = Cell{ch, Console.TextAttribute};
+      if (++Console.Column > ScreenColumns) {
+        Console.Column = 1;
+        LineFeed();
+      }
+  }
+}
+
+}  // namespace
+
+void StartConsole(Display& display) {
+  Console = ConsoleState{};
+  Console.ScreenCells.fill(Cell{' ', 0x07});
+  Console.Screen = &display;
+  BreakRequested = 0;
+}
+
+void MoveCursor(int column, int row) {
+  if (column < 1 || column > ScreenColumns || row < 1 || row > ScreenRows) return;
+  Console.Column = column;
+  Console.Row = row;
+}
+
+int CursorColumn() { return Console.Column; }
+int CursorRow() { return Console.Row; }
+
+void ClearScreen() {
+  Console.ScreenCells.fill(Cell{' ', Console.TextAttribute});
+  Console.Column = 1;
+  Console.Row = 1;
+}
+
+void ClearToLineEnd() {
+  for (int column = Console.Column; column <= ScreenColumns; ++column)
+    CellAt(column, Console.Row) = Cell{' ', Console.TextAttribute};
+}
+
+void SetForeground(int colour) {
+  uint8_t attribute = Console.TextAttribute & 0x70;
+  attribute |= static_cast<uint8_t>(colour & 0x0F);
+  if ((colour & 0xF0) != 0) attribute |= 0x80;  // 16 and above blink
+  Console.TextAttribute = attribute;
+}
+
+void SetBackground(int colour) {
+  Console.TextAttribute = static_cast<uint8_t>((Console.TextAttribute & 0x8F) | ((colour & 7) << 4));
+}
+
+void WriteChar(uint8_t ch) {
+  ActOnBreak();
+  PutChar(ch);
+}
+
+void WriteText(std::string_view text) {
+  ActOnBreak();
+  for (char ch : text) PutChar(static_cast<uint8_t>(ch));
+}
+
+void WriteLineEnd() {
+  ActOnBreak();
+  PutChar(13);
+  PutChar(10);
+}
+
+void PresentScreen() {
+  if (Console.Screen != nullptr) Console.Screen->Present(Console);
+}
+
+int GetKey() {
+  ActOnBreak();
+  if (Console.PendingScanCode >= 0) {
+    int scan = Console.PendingScanCode;
+    Console.PendingScanCode = -1;
+    return scan;
+  }
+  PresentScreen();
+  Key key = Console.Screen->ReadKey();
+  ActOnBreak();
+  if (key.Code == 0) Console.PendingScanCode = key.Scan;
+  return key.Code;
+}
+
+bool KeyWaiting() {
+  if (Console.PendingScanCode >= 0) return true;
+  return Console.Screen != nullptr && Console.Screen->KeyAvailable();
+}
+
+void PauseMilliseconds(int milliseconds) {
+  PresentScreen();
+  Clock& clock = TheClock();
+  clock.SleepUntil(clock.SteadyNow() + std::chrono::milliseconds(std::max(milliseconds, 0)));
+}
+
+}  // namespace vz

@@ -1,0 +1,92 @@
+#include "sys/runtime.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <string_view>
+
+namespace vz {
+
+RuntimeState Runtime;
+
+ErrorAddress AddressOf(const Where& where) {
+  // Segment: a hash of the source file's base name; offset: the line. Both are fixed at build
+  // time, so a failure reports the same address in every run.
+  std::string_view file = where.file_name();
+  if (auto slash = file.find_last_of('/'); slash != std::string_view::npos) file.remove_prefix(slash + 1);
+  uint32_t hash = 2166136261u;
+  for (char c : file) hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+  ErrorAddress address;
+  address.Segment = static_cast<uint16_t>(0x1000 + (hash ^ (hash >> 16)) % 0xE000);
+  address.Offset = static_cast<uint16_t>(where.line());
+  return address;
+}
+
+void SetIoError(int code) {
+  if (Runtime.PendingError == 0) Runtime.PendingError = code;
+}
+
+int TakeIoResult() {
+  int code = Runtime.PendingError;
+  Runtime.PendingError = 0;
+  return code;
+}
+
+void CheckIo(const Where& where) {
+  if (Runtime.PendingError != 0) RunError(TakeIoResult(), where);
+}
+
+void RunError(int code, const Where& where) {
+  Runtime.ExitCode = code;
+  Runtime.ErrorAddr = AddressOf(where);
+  throw ProgramHalt{};
+}
+
+void Halt(int exitCode) {
+  Runtime.ExitCode = exitCode;
+  Runtime.ErrorAddr = {};
+  throw ProgramHalt{};
+}
+
+void RunExitHandlers() {
+  while (Runtime.ExitProc != nullptr) {
+    ExitHandler handler = Runtime.ExitProc;
+    Runtime.ExitProc = nullptr;
+    Runtime.PendingError = 0;
+    try {
+      handler();
+    } catch (const ProgramHalt&) {
+      // The handler failed; its own error is now the program's.
+    }
+  }
+}
+
+std::string DefaultErrorReport() {
+  if (!Runtime.ErrorAddr.IsSet()) return {};
+  char text[64];
+  std::snprintf(text, sizeof text, "Runtime error %03d at %04X:%04X.\n", Runtime.ExitCode & 0xFF,
+                Runtime.ErrorAddr.Segment, Runtime.ErrorAddr.Offset);
+  return text;
+}
+
+int ProcessExitCode() { return Runtime.ExitCode & 0xFF; }
+
+void ResetRuntime() { Runtime = RuntimeState{}; }
+
+int DosErrorFromErrno(int err) {
+  switch (err) {
+    case 0: return 0;
+    case ENOENT: return 2;
+    case ENOTDIR: return 3;
+    case EMFILE: case ENFILE: return 4;
+    case EACCES: case EPERM: case EISDIR: case ETXTBSY: return 5;
+    case ENOSPC: case EDQUOT: case EFBIG: return 101;
+    case EROFS: return 150;
+    case EIO: return 162;
+    case ENAMETOOLONG: case ELOOP: return 3;
+    case EBADF: return 6;
+    case EXDEV: return 17;
+    default: return 162;
+  }
+}
+
+}  // namespace vz

@@ -1,0 +1,66 @@
+// Run-time errors and the end of the program.
+//
+// A failure that the program does not test for ends it at once with a numbered run-time error.
+// Ending the program throws ProgramHalt, so that every scope unwinds (the terminal is given back
+// on every path); main() catches it, walks the exit-handler chain and writes the default report.
+#pragma once
+
+#include <cstdint>
+#include <source_location>
+#include <string>
+
+namespace vz {
+
+// Where a check sits in the program. Default arguments of this type name the caller's place.
+using Where = std::source_location;
+
+struct ErrorAddress {
+  uint16_t Segment = 0;
+  uint16_t Offset = 0;
+  bool IsSet() const { return Segment != 0 || Offset != 0; }
+};
+
+// Thrown to end the program; carries nothing, the state below says how it ended.
+struct ProgramHalt {};
+
+using ExitHandler = void (*)();
+
+// The process-wide run-time state.
+struct RuntimeState {
+  int PendingError = 0;        // the pending I/O error code, 0 = none
+  int ExitCode = 0;
+  ErrorAddress ErrorAddr;      // 0:0 = none
+  ExitHandler ExitProc = nullptr;  // head of the exit-handler chain
+};
+extern RuntimeState Runtime;
+
+// The fixed address naming a place in the program: the same in every run of the same build.
+ErrorAddress AddressOf(const Where& where);
+
+// Sets the pending code unless one is already pending (the first failure is the one reported).
+void SetIoError(int code);
+// Takes the pending code and clears it (0 = success): the tested form of an operation.
+int TakeIoResult();
+// The automatic form: a pending code ends the program with that run-time error here.
+void CheckIo(const Where& where = Where::current());
+
+// Ends the program with run-time error `code`, its address naming `where`.
+[[noreturn]] void RunError(int code, const Where& where = Where::current());
+// Ends the program with `exitCode` and no error address.
+[[noreturn]] void Halt(int exitCode);
+
+// Walks the exit-handler chain once the program has halted. A handler that ends with a run-time
+// error of its own ends there; the chain goes on with whatever head is then set.
+void RunExitHandlers();
+// "Runtime error 002 at 1A2B:0045." when the error address is still set; empty otherwise.
+std::string DefaultErrorReport();
+// The exit code the process ends with (its low byte).
+int ProcessExitCode();
+
+// Back to the state of a fresh program (for tests).
+void ResetRuntime();
+
+// The DOS run-time error number for a system errno value.
+int DosErrorFromErrno(int err);
+
+}  // namespace vz

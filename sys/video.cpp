@@ -1,0 +1,34 @@
+#include "sys/video.h"
+
+#include "console/console.h"
+
+namespace vz {
+
+namespace {
+ScreenBuffer ScreenSaveBuffer{};
+int savedColumn = 1;
+int savedRow = 1;
+}  // namespace
+
+// A terminal is always a colour screen with a 16-line font.
+VideoAdapter DetectVideoAdapter() { return VideoAdapter::EgaColour; }
+int CharacterHeight() { return 16; }
+uint16_t TextScreenSegment() { return 0xB800; }
+
+void CursorOff() { Console.CursorVisible = false; }
+void CursorOn() { Console.CursorVisible = true; }
+
+void SaveScreen() {
+  ScreenSaveBuffer = Console.ScreenCells;
+  savedColumn = CursorColumn();
+  savedRow = CursorRow();
+  if (Console.Screen != nullptr) Console.Screen->SaveUserScreen(Console);
+}
+
+void RestoreScreen() {
+  Console.ScreenCells = ScreenSaveBuffer;
+  MoveCursor(savedColumn, savedRow);
+  if (Console.Screen != nullptr) Console.Screen->RestoreUserScreen(Console);
+}
+
+}  // namespace vz
