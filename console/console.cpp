@@ -13,13 +13,16 @@ volatile int BreakRequested = 0;
 
 namespace {
 
-// Ctrl-Break ends the program at the next write or key read, after "^C" and a line end.
-void ActOnBreak() {
-  if (BreakRequested == 0) return;
-  BreakRequested = 0;
-  WriteText("^C");
-  WriteLineEnd();
-  Halt(255);
+// Console writes and key reads are automatic operations: Ctrl-Break ends the program there,
+// after "^C" and a line end, and so does an I/O error left pending by a tested operation.
+void BeforeConsoleIo() {
+  if (BreakRequested != 0) {
+    BreakRequested = 0;
+    WriteText("^C");
+    WriteLineEnd();
+    Halt(255);
+  }
+  if (Runtime.PendingError != 0) CheckIo();
 }
 
 void ScrollUp() {
@@ -100,17 +103,17 @@ void SetBackground(int colour) {
 }
 
 void WriteChar(uint8_t ch) {
-  ActOnBreak();
+  BeforeConsoleIo();
   PutChar(ch);
 }
 
 void WriteText(std::string_view text) {
-  ActOnBreak();
+  BeforeConsoleIo();
   for (char ch : text) PutChar(static_cast<uint8_t>(ch));
 }
 
 void WriteLineEnd() {
-  ActOnBreak();
+  BeforeConsoleIo();
   PutChar(13);
   PutChar(10);
 }
@@ -120,7 +123,7 @@ void PresentScreen() {
 }
 
 int GetKey() {
-  ActOnBreak();
+  BeforeConsoleIo();
   if (Console.PendingScanCode >= 0) {
     int scan = Console.PendingScanCode;
     Console.PendingScanCode = -1;
@@ -128,7 +131,7 @@ int GetKey() {
   }
   PresentScreen();
   Key key = Console.Screen->ReadKey();
-  ActOnBreak();
+  BeforeConsoleIo();
   if (key.Code == 0) Console.PendingScanCode = key.Scan;
   return key.Code;
 }
