@@ -68,6 +68,9 @@ void HeadlessDisplay::PressAt(milliseconds at, Key key) {
 }
 
 Key HeadlessDisplay::ReadKey() {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= ScreenRows; ++row) rows.push_back(TrimmedRow(row));
+  screensAtKeyReads_.push_back(std::move(rows));
   if (script_.empty()) throw ScriptExhausted();
   Scripted next = script_.front();
   script_.pop_front();

@@ -60,6 +60,8 @@ class HeadlessDisplay : public Display {
   void SaveUserScreen(const ConsoleState&) override { userScreenSaved_ = true; }
   void RestoreUserScreen(const ConsoleState&) override { userScreenSaved_ = false; }
 
+  // The screen's rows (without trailing blanks) as they stood at each key read, in order.
+  const std::vector<std::vector<std::string>>& ScreensAtKeyReads() const { return screensAtKeyReads_; }
   int Presents() const { return presents_; }
   int Bells() const { return bells_; }
   bool UserScreenSaved() const { return userScreenSaved_; }
@@ -72,6 +74,7 @@ class HeadlessDisplay : public Display {
   };
   FakeClock& clock_;
   std::deque<Scripted> script_;
+  std::vector<std::vector<std::string>> screensAtKeyReads_;
   int presents_ = 0;
   int bells_ = 0;
   bool userScreenSaved_ = false;

@@ -1,0 +1,10 @@
+// Telling LORD's players that the IGM has arrived: the daily news and the bar.
+#pragma once
+
+namespace vz {
+
+void AnnounceIgm();          // AnnounceInDailyNews, then AnnounceInBar
+void AnnounceInDailyNews();  // four lines appended to LOGNOW.TXT, when it exists
+void AnnounceInBar();        // bar.txt, when it exists, rebuilt to 22 lines
+
+}  // namespace vz

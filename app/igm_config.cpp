@@ -1,0 +1,44 @@
+#include "app/igm_config.h"
+
+#include "sys/text_file.h"
+
+namespace vz {
+
+IgmConfiguration IgmConfig;
+ShortText ProgramDir;
+uint8_t MenuChoice = 0;
+int16_t SelectedItem = 1;
+
+void ReadIgmConfig() {
+  TextFile file;
+  BindFile(file, "GORVO.CFG");
+  OpenForReading(file);
+  ReadLine(file, IgmConfig.LordDirectory);
+  ReadLine(file, IgmConfig.MinimumFights);
+  ReadLine(file, IgmConfig.Line3Text);
+  ReadInteger(file, IgmConfig.Line4Value);
+  CloseFile(file);  // no file stays open from one menu pass to the next
+}
+
+void WriteIgmConfig(std::string_view fileName) {
+  TextFile file;
+  CreateReplacement(file, fileName, "");
+  WriteText(file, IgmConfig.LordDirectory);
+  WriteLineEnd(file);
+  WriteText(file, IgmConfig.MinimumFights);
+  WriteLineEnd(file);
+  WriteText(file, IgmConfig.Line3Text);
+  WriteLineEnd(file);
+  WriteInteger(file, IgmConfig.Line4Value);
+  WriteLineEnd(file);
+  CommitReplacement(file);
+}
+
+void ResetInstallerState() {
+  IgmConfig = IgmConfiguration{};
+  ProgramDir.clear();
+  MenuChoice = 0;
+  SelectedItem = 1;
+}
+
+}  // namespace vz

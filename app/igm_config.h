@@ -1,0 +1,34 @@
+// GORVO.CFG, the IGM's configuration, and the installer's other run-wide state.
+//
+// The file holds four lines: LORD's directory, the minimum fights, a text and a signed 32-bit
+// number that this program carries through unchanged.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "sys/short_text.h"
+
+namespace vz {
+
+struct IgmConfiguration {
+  ShortText LordDirectory;   // as typed: names are appended to it unchanged
+  ShortText MinimumFights;   // held as text
+  ShortText Line3Text;
+  int32_t Line4Value = 0;
+};
+extern IgmConfiguration IgmConfig;
+
+extern ShortText ProgramDir;   // the program's own directory, ending in "/"
+extern uint8_t MenuChoice;     // the last key answer
+extern int16_t SelectedItem;   // where the menu's check mark stands, kept for the whole run
+
+// Fills IgmConfig from "GORVO.CFG" in the current directory.
+void ReadIgmConfig();
+// Writes the four values of IgmConfig as the file's four lines, replacing it safely.
+void WriteIgmConfig(std::string_view fileName);
+
+// Back to the state of a fresh run (for tests).
+void ResetInstallerState();
+
+}  // namespace vz

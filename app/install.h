@@ -1,0 +1,25 @@
+// The menu's "I" action: hook the IGM into LORD's list of other places (3RDPARTY.DAT).
+//
+// 3RDPARTY.DAT holds two-line entries: the command line LORD runs, then the name LORD shows (with
+// backtick colour codes). A line starting with ";" where an entry's first line is expected is a
+// comment.
+#pragma once
+
+namespace vz {
+
+// True when the entry was added; the program then shuts down.
+bool InstallIgm();
+// Asks for LORD's directory until LORD.EXE is found there.
+void AskLordDirectory();
+// Shows every entry's name, numbered; stops at the IGM's own (AlreadyInstalled).
+void FindOtherPlacesEntry();
+// Appends the IGM's two lines to 3RDPARTY.DAT.
+void AddOtherPlacesEntry();
+// LORD's directory as stored in the program directory's GORVO.CFG, when there is one.
+void LoadLordDirectory();
+// A tenth of a second, then a dot.
+void ProgressDot();
+
+extern bool AlreadyInstalled;
+
+}  // namespace vz

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "console/console.h"
+#include "console/edit_field.h"
+#include "tests/support/headless.h"
+
+namespace vz {
+namespace {
+using namespace vz::test;
+
+constexpr uint8_t Up = 72, Down = 80, Left = 75, Right = 77, Home = 71, End = 79, Ins = 82, Del = 83, F1 = 59;
+
+// A key of the script: a character, or an extended key by its scan code.
+struct K {
+  uint8_t code;
+  uint8_t scan = 0;
+};
+K X(uint8_t scan) { return {0, scan}; }
+
+struct EditCase {
+  const char* name;
+  std::string start;
+  int width;
+  std::vector<K> keys;  // Enter follows
+  std::string result;
+  int indexAfter;       // the cursor's offset from the field's start
+};
+
+class EditFieldCases : public ::testing::TestWithParam<EditCase> {
+ protected:
+  Headless headless;
+};
+
+TEST_P(EditFieldCases, EditsTheText) {
+  const EditCase& c = GetParam();
+  for (K key : c.keys) {
+    if (key.code == 0) headless.display.PressExtended(key.scan);
+    else headless.display.Press(key.code);
+  }
+  headless.display.Press(13);
+  MoveCursor(10, 5);
+  ShortText text = c.start;
+  EditField(text, '.', static_cast<int16_t>(c.width), static_cast<int16_t>(c.width));
+  EXPECT_EQ(text, c.result);
+  EXPECT_EQ(CursorColumn(), 10 + c.indexAfter);
+  EXPECT_EQ(CursorRow(), 5);
+  EXPECT_EQ(headless.display.KeysLeft(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, EditFieldCases,
+    ::testing::Values(
+        EditCase{"EnterKeepsTheStart", "abc", 5, {}, "abc", 3},
+        EditCase{"TypingAppends", "", 5, {{'1'}, {'2'}}, "12", 2},
+        EditCase{"InsertsAtTheCursor", "ac", 5, {X(Left), {'b'}}, "abc", 2},
+        EditCase{"BackspaceDeletesBefore", "abc", 5, {{8}}, "ab", 2},
+        EditCase{"BackspaceAtStartDoesNothing", "abc", 5, {X(Home), {8}}, "abc", 0},
+        EditCase{"DelDeletesUnder", "abc", 5, {X(Home), X(Del)}, "bc", 0},
+        EditCase{"DelAtEndDoesNothing", "abc", 5, {X(Del)}, "abc", 3},
+        EditCase{"EscEmptiesAndGoesOn", "abc", 5, {{27}, {'x'}}, "x", 1},
+        EditCase{"CtrlXEmpties", "abc", 5, {{24}}, "", 0},
+        EditCase{"InsertAtTheLimitIsDropped", "123", 3, {X(Home), {'4'}}, "123", 0},
+        EditCase{"OverwriteAtTheLimitReplaces", "123", 3, {X(Ins), X(Home), {'9'}}, "923", 1},
+        EditCase{"OverwriteAtTheLimitAtEndIsDropped", "123", 3, {X(Ins), {'9'}}, "123", 3},
+        EditCase{"OverwriteBelowTheLimitAppends", "12", 3, {X(Ins), {'3'}}, "123", 3},
+        EditCase{"OverwriteReplacesInTheMiddle", "12", 3, {X(Ins), X(Home), {'9'}}, "92", 1},
+        EditCase{"InsTogglesBack", "12", 3, {X(Ins), X(Ins), X(Home), {'9'}}, "912", 1},
+        EditCase{"ControlCodesAreCharacters", "", 5, {{9}, {1}, {26}, {255}}, "\t\x01\x1A\xFF", 4},
+        EditCase{"OtherExtendedKeysDoNothing", "ab", 5, {X(Up), X(Down), X(F1), X(133)}, "ab", 2},
+        EditCase{"LeftAndRightStayInside", "ab", 5, {X(Right), X(Home), X(Left), X(End), X(Right), X(Left)}, "ab", 1},
+        EditCase{"LongStartCanBeShortened", "abcdef", 3, {{8}, {8}, {8}, {8}, {'x'}}, "abx", 3}),
+    [](const auto& info) { return info.param.name; });
+
+class EditFieldTest : public ::testing::Test {
+ protected:
+  Headless headless;
+};
+
+TEST_F(EditFieldTest, DrawsTextThenFillInTheCurrentColour) {
+  Console.TextAttribute = 0x4F;
+  headless.display.Type("ab");
+  headless.display.Press(13);
+  MoveCursor(14, 12);
+  ShortText text = "x";
+  EditField(text, ' ', 45, 45);
+  EXPECT_EQ(RowText(12, 14, 4), "xab ");
+  EXPECT_EQ(AttributeAt(58, 12), 0x4F);  // the field's last column
+  EXPECT_EQ(AttributeAt(59, 12), 0x07);
+}
+
+TEST_F(EditFieldTest, FieldEndsBeforeColumn79) {
+  headless.display.Type(std::string(45, 'z'));
+  headless.display.Press(13);
+  MoveCursor(40, 3);
+  ShortText text;
+  EditField(text, '.', 45, 45);
+  EXPECT_EQ(text, std::string(39, 'z'));
+  EXPECT_EQ(CursorColumn(), 79);
+  EXPECT_EQ(CharacterAt(78, 3), 'z');
+  EXPECT_EQ(CharacterAt(79, 3), ' ');
+}
+
+TEST_F(EditFieldTest, LimitZeroReturnsAtOnceWithoutDrawing) {
+  MoveCursor(5, 5);
+  ShortText text = "keep";
+  EditField(text, '.', 3, 0);  // no key scripted: a key read would throw
+  EXPECT_EQ(text, "keep");
+  EXPECT_EQ(RowText(5, 5, 4), "    ");
+  EXPECT_EQ(CursorColumn(), 5);
+}
+
+TEST_F(EditFieldTest, EveryCallStartsInInsertMode) {
+  headless.display.PressExtended(Ins);
+  headless.display.Press(13);
+  headless.display.PressExtended(Home);
+  headless.display.Press('9');
+  headless.display.Press(13);
+  MoveCursor(1, 1);
+  ShortText text = "12";
+  EditField(text, '.', 5, 5);
+  MoveCursor(1, 1);
+  EditField(text, '.', 5, 5);
+  EXPECT_EQ(text, "912");
+}
+
+TEST_F(EditFieldTest, EmptyTextShowsOnlyTheFill) {
+  headless.display.Press(13);
+  MoveCursor(41, 15);
+  ShortText text;
+  EditField(text, '.', 3, 3);
+  EXPECT_EQ(RowText(15, 41, 4), "... ");
+  EXPECT_EQ(CursorColumn(), 41);
+}
+
+}  // namespace
+}  // namespace vz

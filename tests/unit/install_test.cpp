@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/igm_config.h"
+#include "app/install.h"
+#include "console/console.h"
+#include "tests/support/installer_fixture.h"
+
+namespace vz {
+namespace {
+using namespace vz::test;
+namespace fs = std::filesystem;
+
+constexpr char OtherModules[] =
+    "C:\\DOORS\\FISH\\FISH.EXE *\r\n`2Gone `0Fishing\r\n"
+    "/bbs/igms/barak.sh\r\n`%Barak's House\r\n";
+
+// A LORD directory and the IGM's own directory (the program's) inside the temporary directory.
+class InstallTest : public InstallerTest {
+ protected:
+  InstallTest() {
+    fs::create_directory("lord");
+    fs::create_directory("igm");
+    lordDir = dir.Dir() + "lord/";
+    ProgramDir = dir.Dir() + "igm/";
+    WriteFileBytes("lord/LORD.EXE", "MZ");
+    WriteFileBytes("igm/GORVO.CFG", lordDir + "\r\n5\r\nline3\r\n9\r\n");
+  }
+
+  // Install with the stored directory accepted, the question answered and the MORE pause.
+  bool InstallAnswering(uint8_t answer) {
+    headless.display.Press(13);
+    headless.display.Press(answer);
+    headless.display.Press(' ');
+    return InstallIgm();
+  }
+
+  std::string NewEntry() const { return ProgramDir + "GORVO.EXE *\r\n`@G`4orvo `@W`4ixtel\r\n"; }
+
+  std::string lordDir;
+};
+
+TEST_F(InstallTest, AddsTheEntryAndAnnounces) {
+  WriteFileBytes("lord/3RDPARTY.DAT", OtherModules);
+  WriteFileBytes("lord/LOGNOW.TXT", "news\r\n");
+  EXPECT_TRUE(InstallAnswering(13));  // Enter counts as Y
+  EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), OtherModules + NewEntry());
+  EXPECT_EQ(ReadFileBytes("igm/GORVO.CFG"), lordDir + "\r\n5\r\nline3\r\n9\r\n");
+  EXPECT_NE(ReadFileBytes("lord/LOGNOW.TXT"), "news\r\n");
+  EXPECT_TRUE(ScreenAtKeyShows(1, {"  (1) Gone Fishing", "  (2) Barak's House", "", "  Everything looks good!",
+                                   "  Opening " + lordDir + "3RDPARTY.DAT...", "",
+                                   "  Adding Line 1: " + ProgramDir + "GORVO.EXE *", "  Adding Line 2: Gorvo Wixtel", "",
+                                   "  Would you like Gorvo Wixtel announced in the Daily Happenings?",
+                                   "  Choice [Y] :"}));
+  EXPECT_TRUE(ScreenAtKeyShows(2, {"", "", "  Successfully installed Gorvo Wixtel.", "", "<MORE>"}));
+  EXPECT_EQ(AttributeAt(3, 3), 0x09);
+}
+
+TEST_F(InstallTest, DialogueBeginsUnderTheMenuWithTheStoredDirectory) {
+  WriteFileBytes("lord/3RDPARTY.DAT", OtherModules);
+  InstallAnswering('n');
+  EXPECT_TRUE(ScreenAtKeyShows(0, {"", "  Please tell me where your LORD.EXE is.", "  Directory :" + lordDir}));
+  EXPECT_EQ(headless.display.ScreensAtKeyReads()[0][10], "  Please tell me where your LORD.EXE is.");
+}
+
+TEST_F(InstallTest, NoAnswerMeansNoAnnouncement) {
+  WriteFileBytes("lord/3RDPARTY.DAT", OtherModules);
+  WriteFileBytes("lord/LOGNOW.TXT", "news\r\n");
+  WriteFileBytes("lord/bar.txt", "bar\r\n");
+  EXPECT_TRUE(InstallAnswering('n'));
+  EXPECT_TRUE(ScreenAtKeyShows(2, {"  Successfully installed Gorvo Wixtel."}));
+  EXPECT_EQ(ReadFileBytes("lord/LOGNOW.TXT"), "news\r\n");
+  EXPECT_EQ(ReadFileBytes("lord/bar.txt"), "bar\r\n");
+  // The answer was echoed upper-cased before the screen was cleared.
+  EXPECT_EQ(headless.display.ScreensAtKeyReads().size(), 3u);
+}
+
+TEST_F(InstallTest, DirectoryWithoutSeparatorIsBadUntilFixed) {
+  WriteFileBytes("igm/GORVO.CFG", dir.Dir() + "lord\r\n5\r\n\r\n0\r\n");
+  WriteFileBytes("lord/3RDPARTY.DAT", OtherModules);
+  headless.display.Press(13);   // "…/lord" tests "…/lordLORD.EXE"
+  headless.display.Press('/');
+  headless.display.Press(13);
+  headless.display.Press('n');
+  headless.display.Press(' ');
+  EXPECT_TRUE(InstallIgm());
+  EXPECT_TRUE(ScreenAtKeyShows(1, {"  That path is...BAD!", "", "  DoH! LORD.EXE isn't in there.  Try again!", "",
+                                   "  Please tell me where your LORD.EXE is.", "  Directory :" + dir.Dir() + "lord"}));
+  EXPECT_EQ(ReadFileBytes("igm/GORVO.CFG"), lordDir + "\r\n5\r\n\r\n0\r\n");
+}
+
+TEST_F(InstallTest, MissingListStoresTheDirectoryAndReturns) {
+  fs::remove("igm/GORVO.CFG");
+  IgmConfig.LordDirectory = lordDir;  // nothing stored: the field starts with this pass's value
+  headless.display.Press(13);
+  headless.display.Press(' ');
+  EXPECT_FALSE(InstallIgm());
+  EXPECT_TRUE(ScreenShows({"  ERROR MAN!", "", "  No 3RDPARTY.DAT file found in that dir.  Remember, LORD will",
+                           "  automatically create it, after your 1st user plays.  (actually,",
+                           "  LORDBOOT.EXE does, and that is run in the START.BAT each time", "  LORD is played."}));
+  EXPECT_EQ(ReadFileBytes("igm/GORVO.CFG"), lordDir + "\r\n\r\n\r\n0\r\n");
+}
+
+TEST_F(InstallTest, AlreadyInstalledLeavesTheListAlone) {
+  const std::string list = std::string(OtherModules) + "/x/GORVO.EXE *\r\n`@g`4ORVO `@w`4IXTEL the second\r\n";
+  WriteFileBytes("lord/3rdparty.dat", list);  // found in any case
+  headless.display.Press(13);
+  headless.display.Press(' ');
+  EXPECT_FALSE(InstallIgm());
+  EXPECT_TRUE(ScreenShows({"  (3) gORVO wIXTEL the second", "", "  WOAH BABY!", "",
+                           " Gorvo Wixtel seems to already be installed.  Please uninstall",
+                           " before using this option. DoH!"}));
+  EXPECT_EQ(ReadFileBytes("lord/3rdparty.dat"), list);
+  EXPECT_EQ(std::distance(fs::directory_iterator("lord"), fs::directory_iterator()), 2);  // no second list
+}
+
+struct ListCase {
+  const char* name;
+  std::string before;
+  std::vector<std::string> shown;  // the numbered names, one under another
+  std::string after;               // before the new entry
+};
+
+class InstallListCases : public InstallTest, public ::testing::WithParamInterface<ListCase> {};
+
+TEST_P(InstallListCases, ShowsTheNamesAndAddsTheEntry) {
+  const ListCase& c = GetParam();
+  WriteFileBytes("lord/3RDPARTY.DAT", c.before);
+  EXPECT_TRUE(InstallAnswering('n'));
+  EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), c.after + NewEntry());
+  std::vector<std::string> expected = c.shown;
+  expected.insert(expected.end(), {"", "  Everything looks good!"});
+  EXPECT_TRUE(ScreenAtKeyShows(1, expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, InstallListCases,
+    ::testing::Values(
+        ListCase{"OnlyComments", ";one\r\n;two\r\n", {"  Molesting the 3RDPARTY.DAT file..", ""}, ";one\r\n;two\r\n"},
+        ListCase{"Empty", "", {"  (1)"}, ""},
+        ListCase{"NameWithoutColourCodesIsNotOurs", "/x/GORVO.EXE *\r\nGorvo Wixtel\r\n", {"  (1) Gorvo Wixtel"},
+                 "/x/GORVO.EXE *\r\nGorvo Wixtel\r\n"},
+        ListCase{"CommentAsFirstLineSkewsTheCount", ";cmd\r\nname\r\nnext\r\n", {"  (1) next"}, ";cmd\r\nname\r\nnext\r\n"},
+        ListCase{"LastLineWithoutLineEndIsEnded", "a\r\nb", {"  (1) b"}, "a\r\nb\r\n"},
+        ListCase{"LinuxLineEndsAreKept", "a\nb\n", {"  (1) b"}, "a\nb\n"}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace vz

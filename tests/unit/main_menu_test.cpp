@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/igm_config.h"
+#include "app/main_menu.h"
+#include "console/console.h"
+#include "sys/runtime.h"
+#include "tests/support/installer_fixture.h"
+
+namespace vz {
+namespace {
+using namespace vz::test;
+
+constexpr uint8_t Up = 72, Down = 80, Left = 75, Right = 77, PgUp = 73, PgDn = 81, Del = 83;
+
+class MainMenuTest : public InstallerTest {};
+
+TEST_F(MainMenuTest, DrawsTheThirteenRows) {
+  IgmConfig.MinimumFights = "25";
+  ProgramDir = "/srv/igm/";
+  DrawMainMenu();
+  EXPECT_EQ(RowText(1, 1, 26), " Gorvo Wixtel Config v.5\xE1 ");
+  EXPECT_EQ(TrimmedRow(2).size(), 65u);
+  EXPECT_EQ(RowText(2, 1, 4), "-=-=");
+  EXPECT_EQ(RowText(3, 1, 19), " Compiled 01/19/99 ");
+  EXPECT_EQ(TrimmedRow(4), "");
+  EXPECT_EQ(TrimmedRow(5), " ( ) (I)nstall Gorvo Wixtel to 3RDPARTY.DAT");
+  EXPECT_EQ(TrimmedRow(6), " ( ) (U)ninstall Gorvo Wixtel");
+  EXPECT_EQ(TrimmedRow(7), " ( ) (S)et minimum fights to play.  Currently set to 25");
+  EXPECT_EQ(TrimmedRow(8), " ( ) (Q)uit To Dos");
+  EXPECT_EQ(TrimmedRow(11), "  Your Current Directory be /srv/igm/.");
+  for (int row : {9, 10, 12, 13}) EXPECT_EQ(TrimmedRow(row), "") << row;
+
+  struct Colour {
+    int column, row;
+    uint8_t attribute;
+  };
+  for (Colour c : {Colour{2, 1, 0x07}, {3, 1, 0x08}, {8, 1, 0x07}, {21, 1, 0x0F}, {1, 2, 0x08},
+                   {2, 3, 0x0F}, {3, 3, 0x0B}, {5, 3, 0x03}, {7, 3, 0x08}, {2, 5, 0x03},
+                   {6, 5, 0x0F}, {7, 5, 0x09}, {16, 5, 0x04}, {54, 7, 0x0E}, {29, 11, 0x0F},
+                   {38, 11, 0x0A}})
+    EXPECT_EQ(AttributeAt(c.column, c.row), c.attribute) << c.column << "," << c.row;
+  EXPECT_EQ(CursorColumn(), 1);
+  EXPECT_EQ(CursorRow(), 14);
+  EXPECT_EQ(Console.TextAttribute, 0x0A);
+}
+
+struct PickCase {
+  const char* name;
+  int16_t selectedBefore;
+  std::vector<std::pair<uint8_t, uint8_t>> keys;  // (code, scan)
+  uint8_t result;
+  int16_t selectedAfter;
+};
+
+class PickMenuKeyCases : public InstallerTest, public ::testing::WithParamInterface<PickCase> {};
+
+TEST_P(PickMenuKeyCases, ChoosesAndKeepsTheMark) {
+  const PickCase& c = GetParam();
+  SelectedItem = c.selectedBefore;
+  for (auto [code, scan] : c.keys) {
+    if (code == 0) headless.display.PressExtended(scan);
+    else headless.display.Press(code);
+  }
+  EXPECT_EQ(PickMenuKey("IUSQ", 3, 5, 0), c.result);
+  EXPECT_EQ(SelectedItem, c.selectedAfter);
+  EXPECT_EQ(headless.display.KeysLeft(), 0u);
+  for (int row = 5; row <= 8; ++row) EXPECT_EQ(CharacterAt(3, row), ' ') << "mark left on row " << row;
+  EXPECT_EQ(CursorColumn(), 4);
+  EXPECT_EQ(CursorRow(), 4 + c.selectedAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, PickMenuKeyCases,
+    ::testing::Values(PickCase{"EnterTakesTheMarked", 1, {{13, 0}}, 'I', 1},
+                      PickCase{"UpWrapsToTheLast", 1, {{0, Up}, {13, 0}}, 'Q', 4},
+                      PickCase{"DownWrapsToTheFirst", 4, {{0, Down}, {' ', 0}}, 'I', 1},
+                      PickCase{"DownMoves", 1, {{0, Down}, {0, Down}, {13, 0}}, 'S', 3},
+                      PickCase{"HotKeyLeavesTheMark", 2, {{'s', 0}}, 'S', 2},
+                      PickCase{"UpperCaseHotKey", 1, {{'Q', 0}}, 'Q', 1},
+                      PickCase{"PageUpIsI", 3, {{0, PgUp}}, 'I', 3},
+                      PickCase{"PageDownIsQ", 1, {{0, PgDn}}, 'Q', 1},
+                      PickCase{"DeleteIsS", 1, {{0, Del}}, 'S', 1},
+                      PickCase{"OtherKeysAreIgnored", 2, {{0, Left}, {0, Right}, {'z', 0}, {13, 0}}, 'U', 2},
+                      PickCase{"EscapeGivesEscape", 3, {{27, 0}}, 27, 3}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(MainMenuTest, MarkIsDrawnInTheCurrentColour) {
+  SelectedItem = 2;
+  Console.TextAttribute = 0x0A;
+  headless.display.PressAt(std::chrono::milliseconds(10), Key{13, 0});
+  // Look at the screen while the key is awaited: the clock's sleep is the wait.
+  struct Peek : Clock {
+    FakeClock& inner;
+    uint8_t seen = 0, attribute = 0;
+    explicit Peek(FakeClock& c) : inner(c) {}
+    LocalDateTime LocalNow() override { return inner.LocalNow(); }
+    SteadyTime SteadyNow() override { return inner.SteadyNow(); }
+    void SleepUntil(SteadyTime d) override {
+      seen = CharacterAt(3, 6);
+      attribute = AttributeAt(3, 6);
+      inner.SleepUntil(d);
+    }
+  } peek(headless.clock);
+  SetClock(&peek);
+  EXPECT_EQ(PickMenuKey("IUSQ", 3, 5, 0), 'U');
+  SetClock(&headless.clock);
+  EXPECT_EQ(peek.seen, 251);
+  EXPECT_EQ(peek.attribute, 0x0A);
+}
+
+TEST_F(MainMenuTest, MorePromptShowsWaitsAndErasesItself) {
+  MoveCursor(1, 20);
+  Console.TextAttribute = 0x07;
+  headless.display.PressExtended(PgDn);
+  MorePrompt();
+  EXPECT_EQ(RowText(20, 1, 10), std::string(10, ' '));
+  EXPECT_EQ(CursorColumn(), 1);
+  EXPECT_EQ(AttributeAt(1, 20), 0x04);
+  // An extended key gives up only its first code: the scan code is left for the next read.
+  EXPECT_EQ(GetKey(), PgDn);
+}
+
+TEST_F(MainMenuTest, MorePromptColours) {
+  MoveCursor(1, 20);
+  headless.display.PressAt(std::chrono::milliseconds(5), Key{'x', 0});
+  struct Peek : Clock {
+    FakeClock& inner;
+    std::string text;
+    std::vector<uint8_t> attributes;
+    explicit Peek(FakeClock& c) : inner(c) {}
+    LocalDateTime LocalNow() override { return inner.LocalNow(); }
+    SteadyTime SteadyNow() override { return inner.SteadyNow(); }
+    void SleepUntil(SteadyTime d) override {
+      text = RowText(20, 1, 6);
+      for (int c = 1; c <= 6; ++c) attributes.push_back(AttributeAt(c, 20));
+      inner.SleepUntil(d);
+    }
+  } peek(headless.clock);
+  SetClock(&peek);
+  MorePrompt();
+  SetClock(&headless.clock);
+  EXPECT_EQ(peek.text, "<MORE>");
+  EXPECT_EQ(peek.attributes, (std::vector<uint8_t>{0x04, 0x0C, 0x0C, 0x0C, 0x0C, 0x04}));
+}
+
+TEST_F(MainMenuTest, MissingConfigEndsWithError2BeforeAnyMenu) {
+  EXPECT_EQ(RunToEnd(RunMainMenu), 2);
+  EXPECT_TRUE(Runtime.ErrorAddr.IsSet());
+  EXPECT_EQ(TrimmedRow(5), "");
+}
+
+TEST_F(MainMenuTest, EscRedrawsAndQuitReturns) {
+  WriteFileBytes("GORVO.CFG", "/lord/\r\n7\r\n\r\n0\r\n");
+  headless.display.Press(27);
+  headless.display.Press('q');
+  EXPECT_EQ(RunToEnd(RunMainMenu), -1);
+  EXPECT_EQ(TrimmedRow(7), " ( ) (S)et minimum fights to play.  Currently set to 7");
+}
+
+TEST_F(MainMenuTest, ReadsTheConfigAtEveryPass) {
+  WriteFileBytes("GORVO.CFG", "/lord/\r\n7\r\n\r\n0\r\n");
+  for (int pass = 0; pass < 300; ++pass) headless.display.Press(27);
+  headless.display.Press('Q');
+  EXPECT_EQ(RunToEnd(RunMainMenu), -1);  // no file is left open from pass to pass
+  WriteFileBytes("GORVO.CFG", "/lord/\r\n9\r\n\r\n0\r\n");
+  headless.display.Press('Q');
+  EXPECT_EQ(RunToEnd(RunMainMenu), -1);
+  EXPECT_EQ(TrimmedRow(7), " ( ) (S)et minimum fights to play.  Currently set to 9");
+}
+
+}  // namespace
+}  // namespace vz
