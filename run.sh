@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the program and starts it.
+# Builds the program and starts it from an IGM directory.
+#   ./run.sh              on a demo sandbox (demo/, made when missing)
+#   ./run.sh <igm-dir>    on a real IGM directory: the program is copied there and run from it
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/packages
@@ -7,4 +9,13 @@ cd "$(dirname "$0")"
 scripts/ensure-packages $BUILD_PACKAGES
 cmake --preset default >/dev/null
 cmake --build --preset default --target vazazizi >/dev/null
-exec build/vazazizi
+if [ $# -ge 1 ]; then
+  igm=$1
+else
+  [ -d demo/igm ] || scripts/make-demo-sandbox demo >/dev/null
+  igm=demo/igm
+fi
+# The program keeps its directory's name for LORD's list, so it runs from the IGM's directory.
+cp build/vazazizi "$igm/vazazizi"
+cd "$igm"
+exec ./vazazizi
