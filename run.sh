@@ -12,7 +12,8 @@ cmake --build --preset default --target vazazizi >/dev/null
 if [ $# -ge 1 ]; then
   igm=$1
 else
-  [ -d demo/igm ] || scripts/make-demo-sandbox demo >/dev/null
+  # Made afresh when missing, or when Auto Deletion took its GORVO.CFG.
+  [ -f demo/igm/GORVO.CFG ] || scripts/make-demo-sandbox demo >/dev/null
   igm=demo/igm
 fi
 # The program keeps its directory's name for LORD's list, so it runs from the IGM's directory.
