@@ -1,0 +1,132 @@
+// How Uninstall and Install's listing scale with the size of LORD's list: the whole dialogue runs
+// headless on a 3RDPARTY.DAT of 1,000, 100,000 and 1,000,000 entries. Each run is a child process,
+// so its peak memory is its own. awk writing the same filtered copy is the yardstick.
+//
+//   build/bench/installer_bench [entries...]
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/igm_config.h"
+#include "app/install.h"
+#include "app/uninstall.h"
+#include "console/console.h"
+#include "sys/runtime.h"
+#include "tests/support/headless.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace vz;
+
+struct Measure {
+  double seconds = 0;
+  long peakKilobytes = 0;
+};
+
+// Runs `work` in a child process; its wall time and peak resident memory.
+Measure InChild(const std::function<void()>& work) {
+  auto start = std::chrono::steady_clock::now();
+  pid_t child = fork();
+  if (child == 0) {
+    try {
+      work();
+    } catch (...) {
+      _exit(1);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  Measure m;
+  m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  m.peakKilobytes = usage.ru_maxrss;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::fprintf(stderr, "run failed\n");
+  return m;
+}
+
+void WriteList(const fs::path& file, long entries) {
+  std::ofstream out(file, std::ios::binary);
+  for (long i = 0; i < entries; ++i) {
+    out << "/bbs/igms/module" << i << "/MODULE.EXE *\r\n`2Module `0number " << i << "\r\n";
+    if (i == entries / 2) out << "/bbs/igms/gorvo/GORVO.EXE *\r\n`@G`4orvo `@W`4ixtel\r\n";
+  }
+}
+
+void PrepareInstaller(const fs::path& work) {
+  ResetInstallerState();
+  fs::current_path(work);
+  ProgramDir = (work / "igm").string() + "/";
+  IgmConfig.LordDirectory = (work / "lord").string() + "/";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<long> sizes = {1000, 100000, 1000000};
+  if (argc > 1) {
+    sizes.clear();
+    for (int i = 1; i < argc; ++i) sizes.push_back(std::atol(argv[i]));
+  }
+  const fs::path work = fs::temp_directory_path() / ("vz-bench-" + std::to_string(getpid()));
+  fs::create_directories(work / "lord");
+  fs::create_directories(work / "igm");
+  const fs::path list = work / "lord" / "3RDPARTY.DAT";
+  const fs::path pristine = work / "pristine.dat";
+
+  std::printf("%10s %14s %12s %12s %14s %12s %10s %12s\n", "entries", "file MB", "uninst s", "uninst MB",
+              "install s", "install MB", "awk s", "uninst/awk");
+  for (long entries : sizes) {
+    WriteList(pristine, entries);
+    const double megabytes = static_cast<double>(fs::file_size(pristine)) / 1e6;
+
+    fs::copy_file(pristine, list, fs::copy_options::overwrite_existing);
+    Measure uninstall = InChild([&] {
+      vz::test::Headless headless;
+      PrepareInstaller(work);
+      headless.display.Press(' ');  // MORE
+      headless.display.Press('n');  // no Auto Deletion
+      RemoveOtherPlacesEntry();
+      if (!EntryFound) std::_Exit(2);
+    });
+
+    // Install's listing: every name is shown until the IGM's (none here), then the entry added.
+    std::ofstream(list, std::ios::binary | std::ios::trunc);
+    WriteList(list, entries);
+    {
+      // Take the IGM's entry out, so the listing goes through the whole file.
+      std::string awk = "awk 'BEGIN{ORS=\"\\r\\n\"} skip{skip=0;next} toupper($0)~/GORVO\\.EXE/{skip=1;next} {sub(/\\r$/,\"\");print}' " +
+                        pristine.string() + " > " + list.string();
+      if (std::system(awk.c_str()) != 0) return 1;
+    }
+    Measure install = InChild([&] {
+      vz::test::Headless headless;
+      PrepareInstaller(work);
+      FindOtherPlacesEntry();
+      if (AlreadyInstalled) std::_Exit(2);
+    });
+
+    Measure awk = InChild([&] {
+      std::string command = "awk 'skip{skip=0;next} toupper($0)~/GORVO\\.EXE/{skip=1;next} {print}' " +
+                            pristine.string() + " > " + (work / "awk.out").string();
+      std::_Exit(std::system(command.c_str()) == 0 ? 0 : 1);
+    });
+
+    std::printf("%10ld %14.1f %12.3f %12.1f %14.3f %12.1f %10.3f %12.2f\n", entries, megabytes, uninstall.seconds,
+                uninstall.peakKilobytes / 1024.0, install.seconds, install.peakKilobytes / 1024.0, awk.seconds,
+                uninstall.seconds / awk.seconds);
+  }
+  fs::current_path(fs::temp_directory_path());
+  fs::remove_all(work);
+  return 0;
+}
