@@ -55,11 +55,11 @@ Measure InChild(const std::function<void()>& work) {
   return m;
 }
 
-void WriteList(const fs::path& file, long entries) {
+void WriteList(const fs::path& file, long entries, bool withIgm) {
   std::ofstream out(file, std::ios::binary);
   for (long i = 0; i < entries; ++i) {
     out << "/bbs/igms/module" << i << "/MODULE.EXE *\r\n`2Module `0number " << i << "\r\n";
-    if (i == entries / 2) out << "/bbs/igms/gorvo/GORVO.EXE *\r\n`@G`4orvo `@W`4ixtel\r\n";
+    if (withIgm && i == entries / 2) out << "/bbs/igms/gorvo/GORVO.EXE *\r\n`@G`4orvo `@W`4ixtel\r\n";
   }
 }
 
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
   std::printf("%10s %14s %12s %12s %14s %12s %10s %12s\n", "entries", "file MB", "uninst s", "uninst MB",
               "install s", "install MB", "awk s", "uninst/awk");
   for (long entries : sizes) {
-    WriteList(pristine, entries);
+    WriteList(pristine, entries, true);
     const double megabytes = static_cast<double>(fs::file_size(pristine)) / 1e6;
 
     fs::copy_file(pristine, list, fs::copy_options::overwrite_existing);
@@ -100,15 +100,8 @@ int main(int argc, char** argv) {
       if (!EntryFound) std::_Exit(2);
     });
 
-    // Install's listing: every name is shown until the IGM's (none here), then the entry added.
-    std::ofstream(list, std::ios::binary | std::ios::trunc);
-    WriteList(list, entries);
-    {
-      // Take the IGM's entry out, so the listing goes through the whole file.
-      std::string awk = "awk 'BEGIN{ORS=\"\\r\\n\"} skip{skip=0;next} toupper($0)~/GORVO\\.EXE/{skip=1;next} {sub(/\\r$/,\"\");print}' " +
-                        pristine.string() + " > " + list.string();
-      if (std::system(awk.c_str()) != 0) return 1;
-    }
+    // Install's listing: every name is shown, as none is the IGM's, then the entry is added.
+    WriteList(list, entries, false);
     Measure install = InChild([&] {
       vz::test::Headless headless;
       PrepareInstaller(work);
