@@ -78,7 +78,7 @@ void FindOtherPlacesEntry() {
     if (lineBuffer.empty() || lineBuffer[0] != ';') {
       ReadLine(file, lineBuffer);  // the entry's name
       ++entryCount;
-      WriteCodedLine("  `2(`0" + IntToText(entryCount) + "`2) " + lineBuffer);
+      WriteCodedLine(Cut("  `2(`0" + IntToText(entryCount) + "`2) " + lineBuffer));
       if (UpperText(lineBuffer).find(IgmNameMark) != std::string::npos) {
         AlreadyInstalled = true;
         break;
@@ -93,7 +93,7 @@ void AddOtherPlacesEntry() {
   TextFile file;
   BindFile(file, IgmConfig.LordDirectory + "3rdparty.dat");
   OpenForAppending(file);
-  WriteCodedLine("  `0Adding Line 1: `%" + NewEntryCommand);
+  WriteCodedLine(Cut("  `0Adding Line 1: `%" + NewEntryCommand));
   WriteText(file, NewEntryCommand);
   WriteLineEnd(file);
   WaitHundredths(20);
@@ -140,7 +140,7 @@ bool InstallIgm() {
   WaitHundredths(40);
   NewEntryCommand = Cut(ProgramDir + "GORVO.EXE *");
   NewEntryName = "`@G`4orvo `@W`4ixtel";
-  WriteCodedLine("  `8Opening " + IgmConfig.LordDirectory + "3RDPARTY.DAT...");
+  WriteCodedLine(Cut("  `8Opening " + IgmConfig.LordDirectory + "3RDPARTY.DAT..."));
 
   if (!FileExists(IgmConfig.LordDirectory + "3rdparty.dat")) {  // gone since the first look
     WriteCodedLines({"", "  `%Doh!!", "", "  `2The 3RDPARTY.DAT file could not be found.  Please verify that it",

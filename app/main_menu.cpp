@@ -45,11 +45,11 @@ void DrawMainMenu() {
   WriteCodedLine("");
   WriteCodedLine(" `3( ) `%(`9I`%)nstall `4Gorvo Wixtel `%to 3RDPARTY.DAT");
   WriteCodedLine(" `3( ) `%(`9U`%)ninstall `4Gorvo Wixtel ");
-  WriteCodedLine(" `3( ) `%(`9S`%)et minimum fights to play.  Currently set to `$" + IgmConfig.MinimumFights);
+  WriteCodedLine(Cut(" `3( ) `%(`9S`%)et minimum fights to play.  Currently set to `$" + IgmConfig.MinimumFights));
   WriteCodedLine(" `3( ) `%(`9Q`%)uit To Dos");
   WriteCodedLine("");
   WriteCodedLine("");
-  WriteCodedLine("  `9Your Current Directory be `%" + ProgramDir + "`0.");
+  WriteCodedLine(Cut("  `9Your Current Directory be `%" + ProgramDir + "`0."));
   WriteCodedLine("");
   WriteCodedLine("");
 }

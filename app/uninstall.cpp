@@ -67,7 +67,7 @@ void RemoveOtherPlacesEntry() {
     ReadWholeLine(list, wholeLine);
     const ShortText lineBuffer = Cut(wholeLine);
     ++entryCount;
-    WriteCodedLine("  `2(`0" + IntToText(entryCount) + "`2) " + lineBuffer);
+    WriteCodedLine(Cut("  `2(`0" + IntToText(entryCount) + "`2) " + lineBuffer));
     if (UpperText(lineBuffer).find(IgmProgramMark) != std::string::npos) {
       WriteCodedLine("  `4** `%RADD!  I found it... `4**");
       EntryFound = true;
@@ -86,7 +86,7 @@ void RemoveOtherPlacesEntry() {
 }
 
 void DeleteWithNotice(std::string_view fileName) {
-  WriteCoded("  `9Deleting `%\"" + std::string(fileName) + "\"....");
+  WriteCoded(Cut("  `9Deleting `%\"" + std::string(fileName) + "\"...."));
   WaitHundredths(10);
   EraseIfExists(fileName);
   WriteCodedLine("`9Spanked!");
