@@ -33,7 +33,9 @@ int MoveCount(std::string_view sequence) {
   return 1;
 }
 
-void SetAnsiForeground(int colour, bool blinking) { SetForeground(blinking ? colour + 16 : colour); }
+void SetAnsiForeground(int colour, bool blinking) {
+  SetForeground(blinking ? colour + 16 : colour);
+}
 
 void ApplyGraphicRendition(int value, RenditionSeen& seen) {
   if (value == 0) {
@@ -88,8 +90,9 @@ void GraphicRendition(std::string_view sequence) {
     if (Ansi.Blink && Ansi.Bold && !foreground) SetAnsiForeground(AnsiBrightColourMap[last], true);
     if (foreground && !background) SetBackground(0);
   }
-  if (!seen.SawAttribute) SetAnsiForeground(AnsiBrightColourMap[Ansi.LastAnsiForeground], false);
-  if (Ansi.Bold && !foreground) SetAnsiForeground(AnsiBrightColourMap[Ansi.LastAnsiForeground], false);
+  const int last = Ansi.LastAnsiForeground;
+  if (!seen.SawAttribute) SetAnsiForeground(AnsiBrightColourMap[last], false);
+  if (Ansi.Bold && !foreground) SetAnsiForeground(AnsiBrightColourMap[last], false);
 }
 
 // "H" and "f": row;column, each 1 when missing. The console ignores a position off the screen.
