@@ -47,13 +47,13 @@ constexpr std::array<bool, 256> SequenceTerminators = [] {
 }();
 
 // The bytes the writer itself acts on; runs of all other bytes go straight to the console.
-constexpr std::array<bool, 256> WriterSpecial = [] {
+constexpr std::array<bool, 256> WriterBytes = [] {
   std::array<bool, 256> table{};
   for (unsigned char c : {Tab, FormFeed, Escape, Backtick}) table[c] = true;
   return table;
 }();
 
-bool IsSpecial(char c) { return WriterSpecial[static_cast<uint8_t>(c)]; }
+bool IsWriterByte(char c) { return WriterBytes[static_cast<uint8_t>(c)]; }
 
 void ForgetSequence() {
   Writer.InSequence = false;
@@ -133,9 +133,9 @@ void WriteCoded(std::string_view text) {
   const size_t size = text.size();
   size_t at = 0;
   while (at < size) {
-    if (!Writer.InSequence && !IsSpecial(text[at])) {
+    if (!Writer.InSequence && !IsWriterByte(text[at])) {
       size_t end = at + 1;
-      while (end < size && !IsSpecial(text[end])) ++end;
+      while (end < size && !IsWriterByte(text[end])) ++end;
       WriteText(text.substr(at, end - at));
       at = end;
       continue;
