@@ -102,13 +102,15 @@ int PosixFileSystem::RealPath(const std::string& path, std::string& resolved) {
 }
 
 namespace {
-PosixFileSystem posixFileSystem;
-FileSystem* currentFileSystem = &posixFileSystem;
+// Never destroyed: files held in globals are closed by their destructors at exit.
+FileSystem& Posix() {
+  static PosixFileSystem* const posix = new PosixFileSystem;
+  return *posix;
+}
+FileSystem* currentFileSystem = nullptr;
 }  // namespace
 
-FileSystem& TheFileSystem() { return *currentFileSystem; }
-void SetFileSystem(FileSystem* fileSystem) {
-  currentFileSystem = fileSystem != nullptr ? fileSystem : &posixFileSystem;
-}
+FileSystem& TheFileSystem() { return currentFileSystem != nullptr ? *currentFileSystem : Posix(); }
+void SetFileSystem(FileSystem* fileSystem) { currentFileSystem = fileSystem; }
 
 }  // namespace vz
