@@ -57,6 +57,9 @@ void WaitHundredths(int32_t n) {
   const SteadyTime latest = steadyStart + std::chrono::milliseconds(10 * (int64_t{n} + 1));
   for (;;) {
     int32_t elapsed = (HundredthsSinceMidnight() - start + HundredthsPerDay) % HundredthsPerDay;
+    // A reading behind the start (the time of day was set back) is no progress; the steady
+    // clock ends the wait.
+    if (elapsed >= HundredthsPerDay / 2) elapsed = 0;
     if (elapsed > n) return;
     SteadyTime now = clock.SteadyNow();
     if (now >= latest) return;

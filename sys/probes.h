@@ -11,7 +11,7 @@ namespace vz {
 ShortText IntToText(int32_t value);
 ShortText UpperText(std::string_view text);  // only a-z change
 // True when the file can be opened for reading without locking anyone out; false for a
-// directory, a missing file or a missing path.
+// directory, a missing file or a missing path. Never fails, and leaves a pending code alone.
 bool FileExists(std::string_view fileName);
 // Erases the file when FileExists says it is there. A failed erase stays pending and ends the
 // program at the next automatic operation.

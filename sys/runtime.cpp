@@ -76,15 +76,16 @@ int DosErrorFromErrno(int err) {
   switch (err) {
     case 0: return 0;
     case ENOENT: return 2;
-    case ENOTDIR: return 3;
+    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return 3;
     case EMFILE: case ENFILE: return 4;
-    case EACCES: case EPERM: case EISDIR: case ETXTBSY: return 5;
+    // A name that exists already or is in use is refused as DOS refuses it: access denied.
+    case EACCES: case EPERM: case EISDIR: case ETXTBSY: case EEXIST: case ENOTEMPTY: case EBUSY:
+      return 5;
+    case EBADF: return 6;
+    case EXDEV: return 17;
     case ENOSPC: case EDQUOT: case EFBIG: return 101;
     case EROFS: return 150;
     case EIO: return 162;
-    case ENAMETOOLONG: case ELOOP: return 3;
-    case EBADF: return 6;
-    case EXDEV: return 17;
     default: return 162;
   }
 }

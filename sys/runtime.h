@@ -12,7 +12,27 @@
 namespace vz {
 
 // Where a check sits in the program. Default arguments of this type name the caller's place.
+#if defined(__cpp_lib_source_location)
 using Where = std::source_location;
+#else
+// Compilers whose library lacks std::source_location (clang 14 with libstdc++ 12, used for the
+// fuzz targets) get the same two answers from the compiler's builtins.
+struct Where {
+  static constexpr Where current(const char* file = __builtin_FILE(),
+                                 unsigned line = __builtin_LINE()) {
+    Where where;
+    where.file_ = file;
+    where.line_ = line;
+    return where;
+  }
+  constexpr const char* file_name() const { return file_; }
+  constexpr unsigned line() const { return line_; }
+
+ private:
+  const char* file_ = "";
+  unsigned line_ = 0;
+};
+#endif
 
 struct ErrorAddress {
   uint16_t Segment = 0;

@@ -5,6 +5,10 @@
 // operation) ends the program with its run-time error at the caller's place. The Try forms are
 // tested: they leave the code for the caller, who takes it with TakeIoResult. While a code is
 // pending, reads and writes do nothing.
+//
+// Errors: 2 no such file, 3 no such directory, 4 too many open files, 5 access denied (also a
+// directory where a file is meant), 101 disk full, 103 not open, 104 not open for reading,
+// 105 not open for writing, 106 not a number, 150 read-only file system, 162 I/O error.
 #pragma once
 
 #include <cstdint>
@@ -19,14 +23,24 @@ namespace vz {
 enum class FileMode : uint8_t { Closed, Reading, Writing };
 
 struct TextFile {
+  TextFile() = default;
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+  TextFile(TextFile&& other) noexcept;
+  TextFile& operator=(TextFile&& other) noexcept;
+  // A file still open when the program ends is closed without writing out its buffer, as a
+  // stopped program leaves it; an uncommitted replacement's temporary file is removed.
+  ~TextFile();
+
   std::string Name;                 // the bound name, as given
   FileMode Mode = FileMode::Closed;
   int Handle = -1;
   bool Appending = false;           // an append goes out in one write at close
   std::string Buffer;               // read-ahead or pending output
   size_t Position = 0;              // next unread byte of Buffer
-  bool EndOfData = false;           // the disk has nothing more, or a Ctrl-Z was met
-  std::string ReplaceTarget;        // set by CreateReplacement: the file this one will replace
+  bool EndOfData = false;           // the disk has nothing more
+  std::string ReplaceTarget;        // set by CreateReplacement: the path this file will replace
+  std::string TemporaryPath;        // set by CreateReplacement: the path being written
 };
 
 void BindFile(TextFile& file, std::string_view name);
@@ -34,7 +48,8 @@ void BindFile(TextFile& file, std::string_view name);
 void OpenForReading(TextFile& file, const Where& where = Where::current());
 void CreateForWriting(TextFile& file, const Where& where = Where::current());
 // Writing starts at the end, or at a Ctrl-Z in the last 128 bytes (the file is cut there);
-// a last line without its line end gets one first.
+// a last line without its line end gets one first. What is written goes out at close, in one
+// write at the file's end, so a concurrent appender never interleaves with it.
 void OpenForAppending(TextFile& file, const Where& where = Where::current());
 
 // Up to 255 characters of the next line (the rest of the line is skipped). At the end, or at a
@@ -45,16 +60,22 @@ void ReadWholeLine(TextFile& file, std::string& line, const Where& where = Where
 // Skips blanks, reads a signed 32-bit decimal (error 106 when it is none; 0 at the end), then
 // skips the rest of the line.
 void ReadInteger(TextFile& file, int32_t& value, const Where& where = Where::current());
+// True at the end of the data or before a Ctrl-Z.
 bool AtEndOfFile(TextFile& file, const Where& where = Where::current());
 
 void WriteText(TextFile& file, std::string_view text, const Where& where = Where::current());
 void WriteInteger(TextFile& file, int32_t value, const Where& where = Where::current());
 void WriteLineEnd(TextFile& file, const Where& where = Where::current());
+// Writes out what is buffered (an append still goes out at close).
+void FlushFile(TextFile& file, const Where& where = Where::current());
 
-// Writes out what is buffered and closes; 103 when the file is not open.
+// Writes out what is buffered and closes; 103 when the file is not open. Closing a replacement
+// commits it.
 void CloseFile(TextFile& file, const Where& where = Where::current());
 void EraseFile(TextFile& file, const Where& where = Where::current());
-// Renames the bound file; the file is then bound to the new name.
+// Renames the bound file; the file is then bound to the new name. An existing file of the new
+// name is not replaced (error 5); a new name that is the same file in another case changes
+// nothing on disk.
 void RenameFile(TextFile& file, std::string_view newName, const Where& where = Where::current());
 
 // Tested forms: the code stays pending for TakeIoResult.
@@ -63,10 +84,13 @@ void TryCreateForWriting(TextFile& file);
 void TryOpenForAppending(TextFile& file);
 void TryEraseFile(TextFile& file);
 
-// Crash-safe replacement. The new content is written to `temporaryName` (created or emptied);
-// CommitReplacement closes it, flushes it to disk, gives it the target's permission bits, owner
-// and group, renames it over the target in one step (a symbolic link's target is replaced, the
-// link stays) and flushes the directory. Until then the target is untouched.
+// Crash-safe replacement. The new content is written to a temporary file (created afresh) in
+// the directory of the file replaced: `temporaryName`'s last part there, or the target's name
+// with ".tmp" appended when `temporaryName` is empty. CommitReplacement writes it out, gives it
+// the target's permission bits, owner and group (where allowed), flushes it to disk, renames it
+// over the target in one step (a symbolic link's target is replaced, the link stays) and flushes
+// the directory. Until then the target is untouched; a failed replacement removes its temporary
+// file. A target that does not exist is created under its name as given, the same way.
 void CreateReplacement(TextFile& file, std::string_view targetName, std::string_view temporaryName,
                        const Where& where = Where::current());
 void CommitReplacement(TextFile& file, const Where& where = Where::current());

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <unistd.h>
 
+#include "console/ansi_sequence.h"
 #include "sys/runtime.h"
 
 namespace vz::test {
@@ -86,6 +87,7 @@ Headless::Headless() {
   ResetRuntime();
   SetClock(&clock);
   StartConsole(display);
+  ResetAnsiState();
 }
 
 Headless::~Headless() {

@@ -1,0 +1,170 @@
+#include "console/coded_writer.h"
+
+#include <array>
+#include <cstdint>
+
+#include "console/ansi_sequence.h"
+#include "console/console.h"
+
+namespace vz {
+
+namespace {
+
+constexpr char Tab = 9;
+constexpr char FormFeed = 12;
+constexpr char CarriageReturn = 13;
+constexpr char Escape = 27;
+constexpr char Backtick = '`';
+
+// The characters collected after an escape character, from the "[" on. Fixed capacity: a
+// character that does not fit is dropped (but still ends the sequence if it is a terminator).
+class SequenceText {
+ public:
+  static constexpr size_t Capacity = 255;
+  void Clear() { length_ = 0; }
+  void Append(char c) {
+    if (length_ < Capacity) chars_[length_++] = c;
+  }
+  std::string_view View() const { return {chars_.data(), length_}; }
+
+ private:
+  std::array<char, Capacity> chars_{};
+  size_t length_ = 0;
+};
+
+struct WriterState {
+  bool InSequence = false;
+  bool AfterEscape = false;  // the previous character was the escape character
+  SequenceText SequenceBuffer;
+};
+WriterState Writer;
+
+// Byte 14 and the letters that end a sequence.
+constexpr std::array<bool, 256> SequenceTerminators = [] {
+  std::array<bool, 256> table{};
+  for (unsigned char c : std::string_view("\x0e" "ABCDHJKfkmsu")) table[c] = true;
+  return table;
+}();
+
+// The bytes the writer itself acts on; runs of all other bytes go straight to the console.
+constexpr std::array<bool, 256> WriterBytes = [] {
+  std::array<bool, 256> table{};
+  for (unsigned char c : {Tab, FormFeed, Escape, Backtick}) table[c] = true;
+  return table;
+}();
+
+bool IsWriterByte(char c) { return WriterBytes[static_cast<uint8_t>(c)]; }
+
+void ForgetSequence() {
+  Writer.InSequence = false;
+  Writer.AfterEscape = false;
+  Writer.SequenceBuffer.Clear();
+  Ansi.Bold = false;
+  Ansi.Blink = false;
+}
+
+// One blank, then blanks up to the next column that is a multiple of 8.
+void WriteTab() {
+  do {
+    WriteChar(' ');
+  } while (CursorColumn() % 8 != 0);
+}
+
+int ForegroundOfCode(char code) {
+  switch (code) {
+    case '0': return 10;
+    case '!': return 11;
+    case '@': return 12;
+    case '#': return 13;
+    case '$': return 14;
+    case '%': return 15;
+    case 'b': return 20;  // red, blinking
+    default:
+      if (code >= '1' && code <= '9') return code - '0';
+      return -1;
+  }
+}
+
+// The code after a backtick at text[at]; returns how many characters after the backtick it
+// consumed. "`r" takes one more character whatever it is, when the text still has one.
+size_t ApplyCode(std::string_view text, size_t at) {
+  const char code = text[at];
+  if (code == 'c' || code == 'C') {
+    ClearScreen();
+    ForgetSequence();
+    WriteLineEnd();
+    WriteLineEnd();
+    return 1;
+  }
+  if (code == 'r') {
+    if (at + 1 >= text.size()) return 1;
+    const char digit = text[at + 1];
+    if (digit >= '0' && digit <= '8') SetBackground(digit - '0');
+    return 2;
+  }
+  if (int colour = ForegroundOfCode(code); colour >= 0) SetForeground(colour);
+  return 1;
+}
+
+// A character other than the writer's own while a sequence is being collected.
+void CollectSequence(char c) {
+  if (Writer.AfterEscape && c != '[') {
+    // Not a sequence after all: the escape shows as its glyph and this character is dropped.
+    ForgetSequence();
+    WriteChar(static_cast<uint8_t>(Escape));
+    return;
+  }
+  Writer.AfterEscape = false;
+  Writer.SequenceBuffer.Append(c);
+  if (c == CarriageReturn) {
+    // Collecting stops, but what was collected stays and a later sequence is appended to it.
+    Writer.InSequence = false;
+  } else if (SequenceTerminators[static_cast<uint8_t>(c)]) {
+    Writer.InSequence = false;
+    InterpretSequence(Writer.SequenceBuffer.View());
+    Writer.SequenceBuffer.Clear();
+  }
+}
+
+}  // namespace
+
+void WriteCoded(std::string_view text) {
+  ForgetSequence();  // every text starts afresh, also an empty one
+  const size_t size = text.size();
+  size_t at = 0;
+  while (at < size) {
+    if (!Writer.InSequence && !IsWriterByte(text[at])) {
+      size_t end = at + 1;
+      while (end < size && !IsWriterByte(text[end])) ++end;
+      WriteText(text.substr(at, end - at));
+      at = end;
+      continue;
+    }
+    const char c = text[at++];
+    switch (c) {
+      case FormFeed:
+        ClearScreen();
+        break;
+      case Tab:
+        WriteTab();
+        break;
+      case Escape:
+        Writer.InSequence = true;
+        Writer.AfterEscape = true;
+        break;
+      case Backtick:
+        if (at < size) at += ApplyCode(text, at);  // a backtick at the very end is dropped
+        break;
+      default:
+        CollectSequence(c);
+    }
+  }
+  // A sequence still being collected at the end is dropped.
+}
+
+void WriteCodedLine(std::string_view text) {
+  WriteCoded(text);
+  WriteLineEnd();
+}
+
+}  // namespace vz

@@ -1,0 +1,90 @@
+#include "sys/file_names.h"
+
+#include <cerrno>
+#include <vector>
+
+#include "sys/file_system.h"
+
+namespace vz {
+
+namespace {
+
+char FoldCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The on-disk spelling of `component` inside `directory` (a prefix ending in "/" or empty).
+// Returns false when no entry matches in any case; sets `error` when the look-up itself failed.
+bool FindEntry(const std::string& directory, const std::string& component, std::string& found, int& error) {
+  FileSystem& fs = TheFileSystem();
+  struct stat status{};
+  if (fs.LinkStatus(directory + component, status) == 0) {
+    found = component;  // the exact-case entry wins
+    return true;
+  }
+  if (errno == ENOTDIR) return false;  // a file stands where a directory is meant: the open says so
+  if (errno != ENOENT) {
+    error = errno;
+    return false;
+  }
+  std::vector<std::string> names;
+  if (fs.ListDirectory(directory.empty() ? std::string(".") : directory, names) != 0) {
+    if (errno != ENOENT && errno != ENOTDIR) error = errno;
+    return false;
+  }
+  bool any = false;
+  for (const std::string& name : names) {
+    if (SameNameIgnoringCase(name, component) && (!any || name < found)) {
+      found = name;
+      any = true;
+    }
+  }
+  return any;
+}
+
+}  // namespace
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  return true;
+}
+
+std::string DirectoryPart(std::string_view path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+std::string LastPart(std::string_view path) {
+  size_t slash = path.find_last_of('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+ResolvedName ResolveName(std::string_view name) {
+  ResolvedName result;
+  std::string& path = result.Path;
+  size_t start = 0;
+  bool resolving = true;  // false once a component exists in no case: the rest is kept as given
+  while (start <= name.size()) {
+    size_t slash = name.find('/', start);
+    bool last = slash == std::string_view::npos;
+    std::string component(name.substr(start, last ? std::string_view::npos : slash - start));
+    if (resolving && !component.empty() && component != "." && component != "..") {
+      std::string found;
+      if (FindEntry(path, component, found, result.Error)) {
+        component = found;
+      } else if (result.Error != 0) {
+        return result;
+      } else {
+        resolving = false;
+        result.DirectoryMissing = !last;
+      }
+    }
+    path += component;
+    if (last) break;
+    path += '/';
+    start = slash + 1;
+  }
+  return result;
+}
+
+}  // namespace vz

@@ -1,0 +1,29 @@
+// File names are case-insensitive, as the program's users expect: LORD installs hold
+// 3RDPARTY.DAT, 3rdparty.dat or 3RDparty.Dat alike, and the program passes names in mixed case.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vz {
+
+struct ResolvedName {
+  std::string Path;               // the name to hand to the system
+  bool DirectoryMissing = false;  // a directory part exists in no case
+  int Error = 0;                  // errno of a look-up that failed; Path is then unusable
+};
+
+// Resolves a name component by component against the disk: an entry that differs only in case
+// is the one meant; of several, the exact-case one, else the first in byte order. A component
+// found in no case is kept as given, so a new file gets the name as given. Absolute and relative
+// names alike; "" and "." stand for the current directory.
+ResolvedName ResolveName(std::string_view name);
+
+// Case-insensitive equality of names (only a-z and A-Z fold).
+bool SameNameIgnoringCase(std::string_view a, std::string_view b);
+
+// "dir/sub/" of "dir/sub/name", "" for a bare name; the last part after the last "/".
+std::string DirectoryPart(std::string_view path);
+std::string LastPart(std::string_view path);
+
+}  // namespace vz

@@ -1,0 +1,45 @@
+// The system calls behind text files, names, replacement and probes.
+//
+// Every call the program makes on files goes through one FileSystem, so that a test can make any
+// single call fail or stop the process there. Each member is one system call (ListDirectory is
+// one directory scan) and answers as the call does: -1 with errno set on failure.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace vz {
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  virtual int Open(const std::string& path, int flags, mode_t mode) = 0;
+  virtual ssize_t Read(int handle, void* data, size_t size) = 0;
+  virtual ssize_t ReadAt(int handle, void* data, size_t size, off_t offset) = 0;  // pread
+  virtual ssize_t Write(int handle, const void* data, size_t size) = 0;
+  virtual int Close(int handle) = 0;
+  virtual int Sync(int handle) = 0;                                  // fsync
+  virtual int Truncate(int handle, off_t length) = 0;                // ftruncate
+  virtual int HandleStatus(int handle, struct stat& status) = 0;     // fstat
+  virtual int ChangeMode(int handle, mode_t mode) = 0;               // fchmod
+  virtual int ChangeOwner(int handle, uid_t owner, gid_t group) = 0;  // fchown
+
+  virtual int Status(const std::string& path, struct stat& status) = 0;      // stat
+  virtual int LinkStatus(const std::string& path, struct stat& status) = 0;  // lstat
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  virtual int Unlink(const std::string& path) = 0;
+  // The entry names of a directory, "." and ".." left out, in no particular order.
+  virtual int ListDirectory(const std::string& path, std::vector<std::string>& names) = 0;
+  virtual int ReadLink(const std::string& path, std::string& target) = 0;
+  virtual int RealPath(const std::string& path, std::string& resolved) = 0;
+};
+
+// The file system the program uses: the POSIX one unless a test has set another.
+FileSystem& TheFileSystem();
+void SetFileSystem(FileSystem* fileSystem);  // nullptr: back to the POSIX one
+
+}  // namespace vz

@@ -1,0 +1,116 @@
+#include "sys/posix_file_system.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vz {
+
+namespace {
+
+template <typename Call>
+auto Repeated(Call call) {
+  for (;;) {
+    auto result = call();
+    if (result != -1 || errno != EINTR) return result;
+  }
+}
+
+}  // namespace
+
+int PosixFileSystem::Open(const std::string& path, int flags, mode_t mode) {
+  return Repeated([&] { return ::open(path.c_str(), flags | O_CLOEXEC, mode); });
+}
+
+ssize_t PosixFileSystem::Read(int handle, void* data, size_t size) {
+  return Repeated([&] { return ::read(handle, data, size); });
+}
+
+ssize_t PosixFileSystem::ReadAt(int handle, void* data, size_t size, off_t offset) {
+  return Repeated([&] { return ::pread(handle, data, size, offset); });
+}
+
+ssize_t PosixFileSystem::Write(int handle, const void* data, size_t size) {
+  return Repeated([&] { return ::write(handle, data, size); });
+}
+
+// Not repeated: after EINTR the handle is already gone on Linux.
+int PosixFileSystem::Close(int handle) { return ::close(handle); }
+
+int PosixFileSystem::Sync(int handle) {
+  return Repeated([&] { return ::fsync(handle); });
+}
+
+int PosixFileSystem::Truncate(int handle, off_t length) {
+  return Repeated([&] { return ::ftruncate(handle, length); });
+}
+
+int PosixFileSystem::HandleStatus(int handle, struct stat& status) { return ::fstat(handle, &status); }
+
+int PosixFileSystem::ChangeMode(int handle, mode_t mode) { return ::fchmod(handle, mode); }
+
+int PosixFileSystem::ChangeOwner(int handle, uid_t owner, gid_t group) {
+  return ::fchown(handle, owner, group);
+}
+
+int PosixFileSystem::Status(const std::string& path, struct stat& status) {
+  return ::stat(path.c_str(), &status);
+}
+
+int PosixFileSystem::LinkStatus(const std::string& path, struct stat& status) {
+  return ::lstat(path.c_str(), &status);
+}
+
+int PosixFileSystem::Rename(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str());
+}
+
+int PosixFileSystem::Unlink(const std::string& path) { return ::unlink(path.c_str()); }
+
+int PosixFileSystem::ListDirectory(const std::string& path, std::vector<std::string>& names) {
+  names.clear();
+  std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(path.c_str()), ::closedir);
+  if (!directory) return -1;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(directory.get());
+    if (entry == nullptr) return errno == 0 ? 0 : -1;
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+}
+
+int PosixFileSystem::ReadLink(const std::string& path, std::string& target) {
+  std::string buffer(PATH_MAX, '\0');
+  ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
+  if (length < 0) return -1;
+  buffer.resize(static_cast<size_t>(length));
+  target = std::move(buffer);
+  return 0;
+}
+
+int PosixFileSystem::RealPath(const std::string& path, std::string& resolved) {
+  std::unique_ptr<char, void (*)(void*)> result(::realpath(path.c_str(), nullptr), std::free);
+  if (!result) return -1;
+  resolved = result.get();
+  return 0;
+}
+
+namespace {
+// Never destroyed: files held in globals are closed by their destructors at exit.
+FileSystem& Posix() {
+  static PosixFileSystem* const posix = new PosixFileSystem;
+  return *posix;
+}
+FileSystem* currentFileSystem = nullptr;
+}  // namespace
+
+FileSystem& TheFileSystem() { return currentFileSystem != nullptr ? *currentFileSystem : Posix(); }
+void SetFileSystem(FileSystem* fileSystem) { currentFileSystem = fileSystem; }
+
+}  // namespace vz

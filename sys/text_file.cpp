@@ -1,0 +1,421 @@
+#include "sys/text_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "sys/file_names.h"
+#include "sys/file_system.h"
+#include "sys/text_file_io.h"
+
+namespace vz {
+
+using namespace text_file_io;
+
+namespace {
+
+constexpr char CtrlZ = 26;
+constexpr size_t AppendWindow = 128;  // a Ctrl-Z this close to the end cuts the file
+constexpr size_t NumberLimit = 32;    // the longest text read as a number
+
+enum class OpenKind { Reading, Writing, Appending };
+
+bool Blocked() { return Runtime.PendingError != 0; }
+
+bool Readable(const TextFile& file) {
+  if (file.Mode == FileMode::Reading) return true;
+  SetIoError(104);
+  return false;
+}
+
+bool Writable(const TextFile& file) {
+  if (file.Mode == FileMode::Writing) return true;
+  SetIoError(105);
+  return false;
+}
+
+// False at the end of the data (or with a read failure pending).
+bool Refill(TextFile& file) {
+  file.Position = 0;
+  if (file.EndOfData) {
+    file.Buffer.clear();
+    return false;
+  }
+  file.Buffer.resize(BufferSize);
+  ssize_t got = TheFileSystem().Read(file.Handle, file.Buffer.data(), file.Buffer.size());
+  if (got <= 0) {
+    int err = errno;
+    file.Buffer.clear();
+    if (got < 0) {
+      Fail(err);
+    } else {
+      file.EndOfData = true;
+    }
+    return false;
+  }
+  file.Buffer.resize(static_cast<size_t>(got));
+  return true;
+}
+
+// The next byte without taking it; -1 at the end.
+int Peek(TextFile& file) {
+  if (file.Position >= file.Buffer.size() && !Refill(file)) return -1;
+  return static_cast<unsigned char>(file.Buffer[file.Position]);
+}
+
+bool EndsLine(char c) { return c == '\r' || c == '\n' || c == CtrlZ; }
+
+// The rest of the current line, its first `limit` characters kept, past its line end. A Ctrl-Z
+// ends the line and stays.
+void TakeLine(TextFile& file, std::string& line, size_t limit) {
+  line.clear();
+  for (;;) {
+    if (file.Position >= file.Buffer.size() && !Refill(file)) return;
+    const char* data = file.Buffer.data();
+    const size_t size = file.Buffer.size();
+    size_t stop = file.Position;
+    while (stop < size && !EndsLine(data[stop])) ++stop;
+    if (line.size() < limit) line.append(data + file.Position, std::min(stop - file.Position, limit - line.size()));
+    file.Position = stop;
+    if (stop == size) continue;
+    const char end = data[stop];
+    if (end == CtrlZ) return;
+    ++file.Position;
+    if (end == '\r' && Peek(file) == '\n') ++file.Position;
+    return;
+  }
+}
+
+bool ParseInt32(std::string_view text, int32_t& value) {
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+    if (!text.empty() && text.front() == '-') return false;
+  }
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return !text.empty() && error == std::errc() && end == text.data() + text.size();
+}
+
+void ReadIntegerBody(TextFile& file, int32_t& value) {
+  value = 0;
+  if (Blocked() || !Readable(file)) return;
+  int c;
+  while ((c = Peek(file)) >= 0 && c != CtrlZ && c <= ' ') ++file.Position;
+  if (c < 0 || c == CtrlZ) return;  // nothing more: 0, no error
+  std::string token;
+  size_t length = 0;
+  while ((c = Peek(file)) > ' ') {
+    if (length++ < NumberLimit) token.push_back(static_cast<char>(c));
+    ++file.Position;
+  }
+  if (length > NumberLimit || !ParseInt32(token, value)) {
+    value = 0;
+    SetIoError(106);
+    return;
+  }
+  std::string rest;
+  TakeLine(file, rest, 0);
+}
+
+void ReadLineBody(TextFile& file, std::string& line, size_t limit) {
+  line.clear();
+  if (Blocked() || !Readable(file)) return;
+  TakeLine(file, line, limit);
+}
+
+void WriteBody(TextFile& file, std::string_view text) {
+  if (Blocked() || !Writable(file)) return;
+  file.Buffer.append(text);
+  if (!file.Appending && file.Buffer.size() >= BufferSize) WriteOut(file);
+}
+
+// An append: cut at a Ctrl-Z near the end, end a last line that has no line end, then write
+// everything in one call at the end of the file.
+bool WriteAppended(TextFile& file) {
+  if (file.Buffer.empty()) return true;
+  FileSystem& fs = TheFileSystem();
+  struct stat status{};
+  if (fs.HandleStatus(file.Handle, status) != 0) {
+    Fail(errno);
+    return false;
+  }
+  const off_t size = status.st_size;
+  if (size > 0) {
+    char tail[AppendWindow + 1];  // the window and the byte before it
+    const size_t span = static_cast<size_t>(std::min<off_t>(size, AppendWindow + 1));
+    const off_t tailStart = size - static_cast<off_t>(span);
+    ssize_t got = fs.ReadAt(file.Handle, tail, span, tailStart);
+    if (got != static_cast<ssize_t>(span)) {
+      Fail(got < 0 ? errno : EIO);
+      return false;
+    }
+    size_t end = span;
+    for (size_t i = span > AppendWindow ? span - AppendWindow : 0; i < span; ++i) {
+      if (tail[i] == CtrlZ) {
+        end = i;
+        break;
+      }
+    }
+    if (end < span && fs.Truncate(file.Handle, tailStart + static_cast<off_t>(end)) != 0) {
+      Fail(errno);
+      return false;
+    }
+    if (end > 0 && tail[end - 1] != '\r' && tail[end - 1] != '\n') file.Buffer.insert(0, "\r\n");
+  }
+  return WriteOut(file);
+}
+
+void OpenBody(TextFile& file, OpenKind kind) {
+  if (Blocked()) return;
+  if (file.Mode != FileMode::Closed && !CloseOpenFile(file)) return;
+  ResolvedName name = ResolveName(file.Name);
+  if (FailedLookUp(name)) return;
+  FileSystem& fs = TheFileSystem();
+  int flags = O_NOCTTY;
+  switch (kind) {
+    case OpenKind::Reading: flags |= O_RDONLY; break;
+    case OpenKind::Writing: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+    case OpenKind::Appending: flags |= O_RDWR | O_APPEND; break;
+  }
+  int handle = fs.Open(name.Path, flags, 0666);
+  if (handle < 0) {
+    Fail(errno, name.DirectoryMissing);
+    return;
+  }
+  if (kind == OpenKind::Reading) {
+    // A directory opens for reading here; it is no text file.
+    struct stat status{};
+    int err = fs.HandleStatus(handle, status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : 0;
+    if (err != 0) {
+      fs.Close(handle);
+      Fail(err);
+      return;
+    }
+  }
+  file.Handle = handle;
+  file.Mode = kind == OpenKind::Reading ? FileMode::Reading : FileMode::Writing;
+  file.Appending = kind == OpenKind::Appending;
+  file.Buffer.clear();
+  file.Buffer.reserve(BufferSize);
+  file.Position = 0;
+  file.EndOfData = false;
+}
+
+void CloseBody(TextFile& file) {
+  if (Blocked()) return;
+  if (file.Mode == FileMode::Closed) {
+    SetIoError(103);
+    return;
+  }
+  CloseOpenFile(file);
+}
+
+void EraseBody(TextFile& file) {
+  if (Blocked()) return;
+  ResolvedName name = ResolveName(file.Name);
+  if (FailedLookUp(name)) return;
+  if (TheFileSystem().Unlink(name.Path) != 0) Fail(errno, name.DirectoryMissing);
+}
+
+void RenameBody(TextFile& file, std::string_view newName) {
+  if (Blocked()) return;
+  ResolvedName from = ResolveName(file.Name);
+  if (FailedLookUp(from)) return;
+  ResolvedName to = ResolveName(newName);
+  if (FailedLookUp(to)) return;
+  FileSystem& fs = TheFileSystem();
+  struct stat fromStatus{};
+  if (fs.LinkStatus(from.Path, fromStatus) != 0) {
+    Fail(errno, from.DirectoryMissing);
+    return;
+  }
+  struct stat toStatus{};
+  if (fs.LinkStatus(to.Path, toStatus) == 0) {
+    // The same file named in another case: nothing to do. Another file is never overwritten.
+    if (toStatus.st_dev != fromStatus.st_dev || toStatus.st_ino != fromStatus.st_ino) {
+      Fail(EEXIST);
+      return;
+    }
+  } else if (fs.Rename(from.Path, to.Path) != 0) {
+    Fail(errno, to.DirectoryMissing);
+    return;
+  }
+  file.Name = std::string(newName);
+}
+
+}  // namespace
+
+namespace text_file_io {
+
+void Fail(int err, bool directoryMissing) {
+  SetIoError(err == ENOENT && directoryMissing ? 3 : DosErrorFromErrno(err));
+}
+
+bool FailedLookUp(const ResolvedName& name) {
+  if (name.Error == 0) return false;
+  Fail(name.Error);
+  return true;
+}
+
+bool WriteOut(TextFile& file) {
+  size_t done = 0;
+  while (done < file.Buffer.size()) {
+    ssize_t wrote = TheFileSystem().Write(file.Handle, file.Buffer.data() + done, file.Buffer.size() - done);
+    if (wrote <= 0) {
+      int err = wrote < 0 ? errno : ENOSPC;
+      file.Buffer.clear();
+      Fail(err);
+      return false;
+    }
+    done += static_cast<size_t>(wrote);
+  }
+  file.Buffer.clear();
+  return true;
+}
+
+void Release(TextFile& file) {
+  if (file.Handle >= 0) TheFileSystem().Close(file.Handle);
+  file.Handle = -1;
+  file.Mode = FileMode::Closed;
+  file.Appending = false;
+  std::string().swap(file.Buffer);  // an idle file holds no buffer
+  file.Position = 0;
+  file.EndOfData = false;
+  file.ReplaceTarget.clear();
+  file.TemporaryPath.clear();
+}
+
+bool CloseOpenFile(TextFile& file) {
+  if (!file.TemporaryPath.empty()) return Commit(file);
+  bool written = true;
+  if (file.Mode == FileMode::Writing) written = file.Appending ? WriteAppended(file) : WriteOut(file);
+  const int handle = std::exchange(file.Handle, -1);
+  Release(file);
+  if (TheFileSystem().Close(handle) != 0 && written) {
+    Fail(errno);
+    return false;
+  }
+  return written;
+}
+
+}  // namespace text_file_io
+
+TextFile::TextFile(TextFile&& other) noexcept { *this = std::move(other); }
+
+TextFile& TextFile::operator=(TextFile&& other) noexcept {
+  if (this == &other) return *this;
+  if (!TemporaryPath.empty()) {
+    Abandon(*this);
+  } else {
+    Release(*this);
+  }
+  Name = std::move(other.Name);
+  Mode = std::exchange(other.Mode, FileMode::Closed);
+  Handle = std::exchange(other.Handle, -1);
+  Appending = std::exchange(other.Appending, false);
+  Buffer = std::move(other.Buffer);
+  Position = std::exchange(other.Position, 0);
+  EndOfData = std::exchange(other.EndOfData, false);
+  ReplaceTarget = std::move(other.ReplaceTarget);
+  TemporaryPath = std::move(other.TemporaryPath);
+  other.ReplaceTarget.clear();
+  other.TemporaryPath.clear();
+  return *this;
+}
+
+TextFile::~TextFile() {
+  if (!TemporaryPath.empty()) {
+    Abandon(*this);
+  } else {
+    Release(*this);
+  }
+}
+
+void BindFile(TextFile& file, std::string_view name) { file.Name = std::string(name); }
+
+void OpenForReading(TextFile& file, const Where& where) {
+  OpenBody(file, OpenKind::Reading);
+  CheckIo(where);
+}
+
+void CreateForWriting(TextFile& file, const Where& where) {
+  OpenBody(file, OpenKind::Writing);
+  CheckIo(where);
+}
+
+void OpenForAppending(TextFile& file, const Where& where) {
+  OpenBody(file, OpenKind::Appending);
+  CheckIo(where);
+}
+
+void ReadLine(TextFile& file, ShortText& line, const Where& where) {
+  ReadLineBody(file, line, ShortTextCapacity);
+  CheckIo(where);
+}
+
+void ReadWholeLine(TextFile& file, std::string& line, const Where& where) {
+  ReadLineBody(file, line, std::string::npos);
+  CheckIo(where);
+}
+
+void ReadInteger(TextFile& file, int32_t& value, const Where& where) {
+  ReadIntegerBody(file, value);
+  CheckIo(where);
+}
+
+bool AtEndOfFile(TextFile& file, const Where& where) {
+  bool atEnd = true;
+  if (!Blocked() && Readable(file)) {
+    int c = Peek(file);
+    atEnd = c < 0 || c == CtrlZ;
+  }
+  CheckIo(where);
+  return atEnd;
+}
+
+void WriteText(TextFile& file, std::string_view text, const Where& where) {
+  WriteBody(file, text);
+  CheckIo(where);
+}
+
+void WriteInteger(TextFile& file, int32_t value, const Where& where) {
+  char digits[16];
+  auto result = std::to_chars(digits, digits + sizeof digits, value);
+  WriteBody(file, std::string_view(digits, static_cast<size_t>(result.ptr - digits)));
+  CheckIo(where);
+}
+
+void WriteLineEnd(TextFile& file, const Where& where) {
+  WriteBody(file, "\r\n");
+  CheckIo(where);
+}
+
+void FlushFile(TextFile& file, const Where& where) {
+  if (!Blocked() && Writable(file) && !file.Appending) WriteOut(file);
+  CheckIo(where);
+}
+
+void CloseFile(TextFile& file, const Where& where) {
+  CloseBody(file);
+  CheckIo(where);
+}
+
+void EraseFile(TextFile& file, const Where& where) {
+  EraseBody(file);
+  CheckIo(where);
+}
+
+void RenameFile(TextFile& file, std::string_view newName, const Where& where) {
+  RenameBody(file, newName);
+  CheckIo(where);
+}
+
+void TryOpenForReading(TextFile& file) { OpenBody(file, OpenKind::Reading); }
+void TryCreateForWriting(TextFile& file) { OpenBody(file, OpenKind::Writing); }
+void TryOpenForAppending(TextFile& file) { OpenBody(file, OpenKind::Appending); }
+void TryEraseFile(TextFile& file) { EraseBody(file); }
+
+}  // namespace vz
