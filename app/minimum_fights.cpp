@@ -19,7 +19,7 @@ void SetMinimumFights() {
   WritePiped("|B0");
   CursorOff();
   // The value is not checked: any three characters are stored; only an empty one becomes "1".
-  if (IgmConfig.MinimumFights.empty()) IgmConfig.MinimumFights = "1";
+  if (IgmConfig.MinimumFights.empty()) IgmConfig.MinimumFights.push_back('1');
   WriteIgmConfig("gorvo.cfg");
 }
 

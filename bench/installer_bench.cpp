@@ -116,7 +116,8 @@ int main(int argc, char** argv) {
     });
 
     std::printf("%10ld %14.1f %12.3f %12.1f %14.3f %12.1f %10.3f %12.2f\n", entries, megabytes, uninstall.seconds,
-                uninstall.peakKilobytes / 1024.0, install.seconds, install.peakKilobytes / 1024.0, awk.seconds,
+                static_cast<double>(uninstall.peakKilobytes) / 1024.0, install.seconds,
+                static_cast<double>(install.peakKilobytes) / 1024.0, awk.seconds,
                 uninstall.seconds / awk.seconds);
   }
   fs::current_path(fs::temp_directory_path());

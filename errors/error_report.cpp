@@ -8,6 +8,7 @@
 #include "console/screen_images.h"
 #include "sys/clock.h"
 #include "sys/file_names.h"
+#include "sys/file_system.h"
 #include "sys/probes.h"
 #include "sys/runtime.h"
 #include "sys/text_file.h"
@@ -168,8 +169,10 @@ std::string HexWord(uint16_t value) {
 }
 
 bool LogFileFound(std::string_view fileName) {
+  // Any entry of the name counts, a directory included.
+  const ResolvedName resolved = ResolveName(fileName);
   struct stat status {};
-  return lstat(ResolveName(fileName).c_str(), &status) == 0;
+  return resolved.Error == 0 && TheFileSystem().LinkStatus(resolved.Path, status) == 0;
 }
 
 CalendarDate TodaysDate() {
@@ -191,6 +194,7 @@ void ErrorExitHandler() {
     OpenLog(log);
     WriteReport(log, date);
     ShowErrorScreen();
+    FlushFile(log);
     CloseFile(log);
     Runtime.ErrorAddr = {};
   }

@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BarCase{"Empty", "", EmptyLines(16)},
                       BarCase{"LongLinesAndOddBytesWhole", "1\r\n2\n" + std::string(400, 'x') + "\r\n\xB0\xDB\x01\r\n",
                               std::string(400, 'x') + "\r\n\xB0\xDB\x01\r\n" + EmptyLines(14)}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(AnnounceTest, OldBackupIsOverwrittenAndNameCaseKept) {
   WriteFileBytes("lord/BAR.TXT", NumberedLines(1, 20));

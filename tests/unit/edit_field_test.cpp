@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"OtherExtendedKeysDoNothing", "ab", 5, {X(Up), X(Down), X(F1), X(133)}, "ab", 2},
         EditCase{"LeftAndRightStayInside", "ab", 5, {X(Right), X(Home), X(Left), X(End), X(Right), X(Left)}, "ab", 1},
         EditCase{"LongStartCanBeShortened", "abcdef", 3, {{8}, {8}, {8}, {8}, {'x'}}, "abx", 3}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 class EditFieldTest : public ::testing::Test {
  protected:

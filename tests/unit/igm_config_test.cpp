@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"LinuxLineEnds", "/lord/\n5\ntext\n2147483647\n", "/lord/", "5", "text", 2147483647},
                       ReadCase{"LongLineIsCut", std::string(300, 'd') + "\r\n1\r\n\r\n0\r\n", std::string(255, 'd'), "1", "", 0},
                       ReadCase{"NumberWithBlanksAndRest", "a\r\nb\r\nc\r\n  \t-7 rest\r\nfifth\r\n", "a", "b", "c", -7}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(IgmConfigTest, BadNumberIsError106) {
   WriteFileBytes("GORVO.CFG", "a\r\nb\r\nc\r\n12x\r\n");

@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"CommentAsFirstLineSkewsTheCount", ";cmd\r\nname\r\nnext\r\n", {"  (1) next"}, ";cmd\r\nname\r\nnext\r\n"},
         ListCase{"LastLineWithoutLineEndIsEnded", "a\r\nb", {"  (1) b"}, "a\r\nb\r\n"},
         ListCase{"LinuxLineEndsAreKept", "a\nb\n", {"  (1) b"}, "a\nb\n"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 }  // namespace
 }  // namespace vz

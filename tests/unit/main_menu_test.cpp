@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PickCase{"DeleteIsS", 1, {{0, Del}}, 'S', 1},
                       PickCase{"OtherKeysAreIgnored", 2, {{0, Left}, {0, Right}, {'z', 0}, {13, 0}}, 'U', 2},
                       PickCase{"EscapeGivesEscape", 3, {{27, 0}}, 27, 3}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(MainMenuTest, MarkIsDrawnInTheCurrentColour) {
   SelectedItem = 2;

@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         Fixture{"Lf", "a.exe *\n`2A\nb.exe\nB\n", "a.exe *\r\n`2A\r\nb.exe\r\nB\r\n"},
         Fixture{"MixedAndNoFinalLineEnd", "a.exe\r\nA\nb.exe\rB", "a.exe\r\nA\r\nb.exe\r\nB\r\n"},
         Fixture{"HighBytesAndALongLine", "/d/" + HighBytes() + "\r\n" + LongLine + "\r\n", "/d/" + HighBytes() + "\r\n" + LongLine + "\r\n"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 }  // namespace
 }  // namespace vz

@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                    std::string(400, 'L') + "\r\n", true},
         RemoveCase{"OnlyTheShownPartIsMatched", std::string(300, 'L') + "GORVO.EXE\r\nnext\r\n",
                    std::string(300, 'L') + "GORVO.EXE\r\nnext\r\n", false}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(UninstallTest, ShowsEveryLineNumberedAndWhatItFound) {
   WriteFileBytes("lord/3rdparty.dat", ";c\r\n/x/GORVO.EXE *\r\n`@G`4orvo `@W`4ixtel\r\n");
