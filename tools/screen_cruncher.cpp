@@ -38,12 +38,10 @@ class Cruncher {
     if (first % SourceColumns != 0)
       throw SourceError("row " + std::to_string(first / SourceColumns + 1) +
                         ": an untouched cell comes before a written one");
-    // Reaching the span's row: only the row start's own steps can skip cells. After a row
-    // filled to its end the current cell already stands there.
-    if (cell_ != first) {
-      for (; rowStart_ < first; rowStart_ += SourceColumns) bytes_.push_back(NextRow);
-      cell_ = first;
-    }
+    // Only the row start's steps can skip cells: step it down to the span's row. (Spans are
+    // apart, so there is always something to skip, except before the first cell.)
+    for (; rowStart_ < first; rowStart_ += SourceColumns) bytes_.push_back(NextRow);
+    cell_ = first;
     while (cell_ < end) {
       const SourceCell& next = screen_[cell_];
       SetAttribute(next.Attribute);
