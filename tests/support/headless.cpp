@@ -69,9 +69,7 @@ void HeadlessDisplay::PressAt(milliseconds at, Key key) {
 }
 
 Key HeadlessDisplay::ReadKey() {
-  std::vector<std::string> rows;
-  for (int row = 1; row <= ScreenRows; ++row) rows.push_back(TrimmedRow(row));
-  screensAtKeyReads_.push_back(std::move(rows));
+  screensAtKeyReads_.push_back(Console.ScreenCells);
   if (script_.empty()) throw ScriptExhausted();
   Scripted next = script_.front();
   script_.pop_front();
@@ -127,8 +125,12 @@ std::string RowText(int row, int column, int length) {
   return text;
 }
 
-std::string TrimmedRow(int row) {
-  std::string text = RowText(row);
+std::string TrimmedRow(int row) { return TrimmedRow(Console.ScreenCells, row); }
+
+std::string TrimmedRow(const ScreenBuffer& screen, int row) {
+  std::string text;
+  for (int column = 1; column <= ScreenColumns; ++column)
+    text.push_back(static_cast<char>(screen[(row - 1) * ScreenColumns + column - 1].Character));
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
 }

@@ -60,8 +60,8 @@ class HeadlessDisplay : public Display {
   void SaveUserScreen(const ConsoleState&) override { userScreenSaved_ = true; }
   void RestoreUserScreen(const ConsoleState&) override { userScreenSaved_ = false; }
 
-  // The screen's rows (without trailing blanks) as they stood at each key read, in order.
-  const std::vector<std::vector<std::string>>& ScreensAtKeyReads() const { return screensAtKeyReads_; }
+  // The screen as it stood at each key read, in order.
+  const std::vector<ScreenBuffer>& ScreensAtKeyReads() const { return screensAtKeyReads_; }
   int Presents() const { return presents_; }
   int Bells() const { return bells_; }
   bool UserScreenSaved() const { return userScreenSaved_; }
@@ -74,7 +74,7 @@ class HeadlessDisplay : public Display {
   };
   FakeClock& clock_;
   std::deque<Scripted> script_;
-  std::vector<std::vector<std::string>> screensAtKeyReads_;
+  std::vector<ScreenBuffer> screensAtKeyReads_;
   int presents_ = 0;
   int bells_ = 0;
   bool userScreenSaved_ = false;
@@ -114,6 +114,7 @@ class TempDirectory {
 std::string RowText(int row);                           // the 80 characters of a row
 std::string RowText(int row, int column, int length);   // part of a row
 std::string TrimmedRow(int row);                        // without trailing blanks
+std::string TrimmedRow(const ScreenBuffer& screen, int row);
 uint8_t AttributeAt(int column, int row);
 uint8_t CharacterAt(int column, int row);
 

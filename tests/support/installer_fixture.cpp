@@ -25,21 +25,27 @@ std::vector<std::string> InstallerTest::ScreenLines() const {
 }
 
 namespace {
-bool Shows(const std::vector<std::string>& lines, const std::vector<std::string>& rows) {
+// Success when `lines` hold `rows` one under another; otherwise the screen, for the failure message.
+::testing::AssertionResult Shows(const std::vector<std::string>& lines, const std::vector<std::string>& rows) {
   for (size_t first = 0; first + rows.size() <= lines.size(); ++first) {
     bool all = true;
     for (size_t i = 0; i < rows.size() && all; ++i) all = lines[first + i] == rows[i];
-    if (all) return true;
+    if (all) return ::testing::AssertionSuccess();
   }
-  return false;
+  auto failure = ::testing::AssertionFailure() << "the screen shows:\n";
+  for (size_t row = 0; row < lines.size(); ++row) failure << (row + 1 < 10 ? " " : "") << row + 1 << "|" << lines[row] << "\n";
+  return failure;
 }
 }  // namespace
 
-bool InstallerTest::ScreenShows(const std::vector<std::string>& rows) const { return Shows(ScreenLines(), rows); }
+::testing::AssertionResult InstallerTest::ScreenShows(const std::vector<std::string>& rows) const { return Shows(ScreenLines(), rows); }
 
-bool InstallerTest::ScreenAtKeyShows(size_t keyRead, const std::vector<std::string>& rows) const {
+::testing::AssertionResult InstallerTest::ScreenAtKeyShows(size_t keyRead, const std::vector<std::string>& rows) const {
   const auto& screens = headless.display.ScreensAtKeyReads();
-  return keyRead < screens.size() && Shows(screens[keyRead], rows);
+  if (keyRead >= screens.size()) return ::testing::AssertionFailure() << "only " << screens.size() << " key reads";
+  std::vector<std::string> lines;
+  for (int row = 1; row <= ScreenRows; ++row) lines.push_back(TrimmedRow(screens[keyRead], row));
+  return Shows(lines, rows);
 }
 
 }  // namespace vz::test

@@ -23,9 +23,9 @@ class InstallerTest : public ::testing::Test {
   // The screen's rows without trailing blanks.
   std::vector<std::string> ScreenLines() const;
   // True when the screen shows these rows one under another (compared without trailing blanks).
-  bool ScreenShows(const std::vector<std::string>& rows) const;
+  ::testing::AssertionResult ScreenShows(const std::vector<std::string>& rows) const;
   // The same for the screen as it stood at the n-th key read (from 0).
-  bool ScreenAtKeyShows(size_t keyRead, const std::vector<std::string>& rows) const;
+  ::testing::AssertionResult ScreenAtKeyShows(size_t keyRead, const std::vector<std::string>& rows) const;
 
   Headless headless;
   TempDirectory dir;

@@ -26,6 +26,10 @@ class InstallTest : public InstallerTest {
     ProgramDir = dir.Dir() + "igm/";
     WriteFileBytes("lord/LORD.EXE", "MZ");
     WriteFileBytes("igm/GORVO.CFG", lordDir + "\r\n5\r\nline3\r\n9\r\n");
+    // What this pass of the menu read from the current directory's GORVO.CFG.
+    IgmConfig.MinimumFights = "5";
+    IgmConfig.Line3Text = "line3";
+    IgmConfig.Line4Value = 9;
   }
 
   // Install with the stored directory accepted, the question answered and the MORE pause.
@@ -61,7 +65,7 @@ TEST_F(InstallTest, DialogueBeginsUnderTheMenuWithTheStoredDirectory) {
   WriteFileBytes("lord/3RDPARTY.DAT", OtherModules);
   InstallAnswering('n');
   EXPECT_TRUE(ScreenAtKeyShows(0, {"", "  Please tell me where your LORD.EXE is.", "  Directory :" + lordDir}));
-  EXPECT_EQ(headless.display.ScreensAtKeyReads()[0][10], "  Please tell me where your LORD.EXE is.");
+  EXPECT_EQ(TrimmedRow(headless.display.ScreensAtKeyReads()[0], 11), "  Please tell me where your LORD.EXE is.");
 }
 
 TEST_F(InstallTest, NoAnswerMeansNoAnnouncement) {
@@ -85,9 +89,9 @@ TEST_F(InstallTest, DirectoryWithoutSeparatorIsBadUntilFixed) {
   headless.display.Press('n');
   headless.display.Press(' ');
   EXPECT_TRUE(InstallIgm());
-  EXPECT_TRUE(ScreenAtKeyShows(1, {"  That path is...BAD!", "", "  DoH! LORD.EXE isn't in there.  Try again!", "",
+  EXPECT_TRUE(ScreenAtKeyShows(1, {"  That path is....BAD!", "", "  DoH! LORD.EXE isn't in there.  Try again!", "",
                                    "  Please tell me where your LORD.EXE is.", "  Directory :" + dir.Dir() + "lord"}));
-  EXPECT_EQ(ReadFileBytes("igm/GORVO.CFG"), lordDir + "\r\n5\r\n\r\n0\r\n");
+  EXPECT_EQ(ReadFileBytes("igm/GORVO.CFG"), lordDir + "\r\n5\r\nline3\r\n9\r\n");
 }
 
 TEST_F(InstallTest, MissingListStoresTheDirectoryAndReturns) {
@@ -99,7 +103,7 @@ TEST_F(InstallTest, MissingListStoresTheDirectoryAndReturns) {
   EXPECT_TRUE(ScreenShows({"  ERROR MAN!", "", "  No 3RDPARTY.DAT file found in that dir.  Remember, LORD will",
                            "  automatically create it, after your 1st user plays.  (actually,",
                            "  LORDBOOT.EXE does, and that is run in the START.BAT each time", "  LORD is played."}));
-  EXPECT_EQ(ReadFileBytes("igm/GORVO.CFG"), lordDir + "\r\n\r\n\r\n0\r\n");
+  EXPECT_EQ(ReadFileBytes("igm/GORVO.CFG"), lordDir + "\r\n5\r\nline3\r\n9\r\n");
 }
 
 TEST_F(InstallTest, AlreadyInstalledLeavesTheListAlone) {
@@ -137,7 +141,7 @@ TEST_P(InstallListCases, ShowsTheNamesAndAddsTheEntry) {
 INSTANTIATE_TEST_SUITE_P(
     Lists, InstallListCases,
     ::testing::Values(
-        ListCase{"OnlyComments", ";one\r\n;two\r\n", {"  Molesting the 3RDPARTY.DAT file..", ""}, ";one\r\n;two\r\n"},
+        ListCase{"OnlyComments", ";one\r\n;two\r\n", {"  Molesting the 3RDPARTY.DAT file...", ""}, ";one\r\n;two\r\n"},
         ListCase{"Empty", "", {"  (1)"}, ""},
         ListCase{"NameWithoutColourCodesIsNotOurs", "/x/GORVO.EXE *\r\nGorvo Wixtel\r\n", {"  (1) Gorvo Wixtel"},
                  "/x/GORVO.EXE *\r\nGorvo Wixtel\r\n"},

@@ -36,7 +36,7 @@ TEST_F(MainMenuTest, DrawsTheThirteenRows) {
     int column, row;
     uint8_t attribute;
   };
-  for (Colour c : {Colour{2, 1, 0x07}, {3, 1, 0x08}, {8, 1, 0x07}, {21, 1, 0x0F}, {1, 2, 0x08},
+  for (Colour c : {Colour{2, 1, 0x07}, {3, 1, 0x08}, {8, 1, 0x07}, {21, 1, 0x08}, {22, 1, 0x0F}, {1, 2, 0x08},
                    {2, 3, 0x0F}, {3, 3, 0x0B}, {5, 3, 0x03}, {7, 3, 0x08}, {2, 5, 0x03},
                    {6, 5, 0x0F}, {7, 5, 0x09}, {16, 5, 0x04}, {54, 7, 0x0E}, {29, 11, 0x0F},
                    {38, 11, 0x0A}})
@@ -89,25 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MainMenuTest, MarkIsDrawnInTheCurrentColour) {
   SelectedItem = 2;
   Console.TextAttribute = 0x0A;
-  headless.display.PressAt(std::chrono::milliseconds(10), Key{13, 0});
-  // Look at the screen while the key is awaited: the clock's sleep is the wait.
-  struct Peek : Clock {
-    FakeClock& inner;
-    uint8_t seen = 0, attribute = 0;
-    explicit Peek(FakeClock& c) : inner(c) {}
-    LocalDateTime LocalNow() override { return inner.LocalNow(); }
-    SteadyTime SteadyNow() override { return inner.SteadyNow(); }
-    void SleepUntil(SteadyTime d) override {
-      seen = CharacterAt(3, 6);
-      attribute = AttributeAt(3, 6);
-      inner.SleepUntil(d);
-    }
-  } peek(headless.clock);
-  SetClock(&peek);
+  headless.display.Press(13);
   EXPECT_EQ(PickMenuKey("IUSQ", 3, 5, 0), 'U');
-  SetClock(&headless.clock);
-  EXPECT_EQ(peek.seen, 251);
-  EXPECT_EQ(peek.attribute, 0x0A);
+  const Cell mark = headless.display.ScreensAtKeyReads()[0][5 * ScreenColumns + 2];  // (3, 6)
+  EXPECT_EQ(mark.Character, 251);
+  EXPECT_EQ(mark.Attribute, 0x0A);
 }
 
 TEST_F(MainMenuTest, MorePromptShowsWaitsAndErasesItself) {
@@ -124,25 +110,17 @@ TEST_F(MainMenuTest, MorePromptShowsWaitsAndErasesItself) {
 
 TEST_F(MainMenuTest, MorePromptColours) {
   MoveCursor(1, 20);
-  headless.display.PressAt(std::chrono::milliseconds(5), Key{'x', 0});
-  struct Peek : Clock {
-    FakeClock& inner;
-    std::string text;
-    std::vector<uint8_t> attributes;
-    explicit Peek(FakeClock& c) : inner(c) {}
-    LocalDateTime LocalNow() override { return inner.LocalNow(); }
-    SteadyTime SteadyNow() override { return inner.SteadyNow(); }
-    void SleepUntil(SteadyTime d) override {
-      text = RowText(20, 1, 6);
-      for (int c = 1; c <= 6; ++c) attributes.push_back(AttributeAt(c, 20));
-      inner.SleepUntil(d);
-    }
-  } peek(headless.clock);
-  SetClock(&peek);
+  headless.display.Press('x');
   MorePrompt();
-  SetClock(&headless.clock);
-  EXPECT_EQ(peek.text, "<MORE>");
-  EXPECT_EQ(peek.attributes, (std::vector<uint8_t>{0x04, 0x0C, 0x0C, 0x0C, 0x0C, 0x04}));
+  const ScreenBuffer& shown = headless.display.ScreensAtKeyReads()[0];
+  std::string text;
+  std::vector<uint8_t> attributes;
+  for (int column = 1; column <= 6; ++column) {
+    text.push_back(static_cast<char>(shown[19 * ScreenColumns + column - 1].Character));
+    attributes.push_back(shown[19 * ScreenColumns + column - 1].Attribute);
+  }
+  EXPECT_EQ(text, "<MORE>");
+  EXPECT_EQ(attributes, (std::vector<uint8_t>{0x04, 0x0C, 0x0C, 0x0C, 0x0C, 0x04}));
 }
 
 TEST_F(MainMenuTest, MissingConfigEndsWithError2BeforeAnyMenu) {

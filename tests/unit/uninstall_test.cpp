@@ -65,8 +65,8 @@ TEST_F(UninstallTest, ShowsEveryLineNumberedAndWhatItFound) {
   headless.display.Press(' ');  // MORE
   headless.display.Press('n');  // no Auto Deletion
   EXPECT_EQ(RunToEnd(UninstallIgm), -1);
-  EXPECT_TRUE(ScreenAtKeyShows(0, {"  Attempting to locate your 3RDPARTY.DAT file..", "",
-                                   "  Molesting your 3RDPARTY.DAT file..", "", "  (1) ;c", "  (2) /x/GORVO.EXE *",
+  EXPECT_TRUE(ScreenAtKeyShows(0, {"  Attempting to locate your 3RDPARTY.DAT file...", "",
+                                   "  Molesting your 3RDPARTY.DAT file...", "", "  (1) ;c", "  (2) /x/GORVO.EXE *",
                                    "  ** RADD!  I found it... **", "  (3) Gorvo Wixtel", "", " Gorvo Wixtel is successfully un-installed.",
                                    "", "  Why do you treat me so bad?  You are no fun at all", "", "<MORE>"}));
   EXPECT_TRUE(ScreenAtKeyShows(1, {"", "", "  Would you also like to use the Auto Deletion option?  It will",
@@ -96,7 +96,7 @@ TEST_F(UninstallTest, AsksOnceForTheListsDirectory) {
   headless.display.Press(' ');
   EXPECT_EQ(RunToEnd(UninstallIgm), -1);
   EXPECT_TRUE(ScreenShows({"  Could you like tell me the directory 3RDPARTY.DAT is in?",
-                           "  Directory :" + dir.Dir() + "elsewhere/", "  That path is...BAD!", "",
+                           "  Directory :" + dir.Dir() + "elsewhere/", "  That path is....BAD!", "",
                            "  DoH! 3RDPARTY.DAT isn't in there.  Try again."}));
   EXPECT_EQ(ReadFileBytes("igm/GORVO.CFG"), "/nowhere/\r\n5\r\n\r\n0\r\n");
 }
@@ -110,7 +110,7 @@ TEST_F(UninstallTest, TypedDirectoryIsUsedForThisActionOnly) {
   headless.display.Press(' ');
   headless.display.Press('n');
   EXPECT_EQ(RunToEnd(UninstallIgm), -1);
-  EXPECT_TRUE(ScreenAtKeyShows(lordDir.size() + 2, {"  That path is...VERIFIED!"}));
+  EXPECT_TRUE(ScreenAtKeyShows(lordDir.size() + 2, {"  That path is....VERIFIED!"}));
   EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), "");
   EXPECT_EQ(ReadFileBytes("igm/GORVO.CFG"), "/nowhere/\r\n5\r\n\r\n0\r\n");
 }
