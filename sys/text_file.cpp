@@ -165,7 +165,15 @@ bool WriteAppended(TextFile& file) {
     }
     if (end > 0 && tail[end - 1] != '\r' && tail[end - 1] != '\n') file.Buffer.insert(0, "\r\n");
   }
-  return WriteOut(file);
+  const off_t before = fs.HandleStatus(file.Handle, status) == 0 ? status.st_size : -1;
+  size_t written = 0;
+  if (WriteOut(file, &written)) return true;
+  // A write cut short (a full disk) is taken back, so no half line stays in the file; only when
+  // the file ends where this write left it, so another program's line is never cut.
+  if (written > 0 && before >= 0 && fs.HandleStatus(file.Handle, status) == 0 &&
+      status.st_size == before + static_cast<off_t>(written))
+    fs.Truncate(file.Handle, before);
+  return false;
 }
 
 void OpenBody(TextFile& file, OpenKind kind) {
@@ -260,12 +268,13 @@ bool FailedLookUp(const ResolvedName& name) {
   return true;
 }
 
-bool WriteOut(TextFile& file) {
+bool WriteOut(TextFile& file, size_t* written) {
   size_t done = 0;
   while (done < file.Buffer.size()) {
     ssize_t wrote = TheFileSystem().Write(file.Handle, file.Buffer.data() + done, file.Buffer.size() - done);
     if (wrote <= 0) {
       int err = wrote < 0 ? errno : ENOSPC;
+      if (written != nullptr) *written = done;
       file.Buffer.clear();
       Fail(err);
       return false;

@@ -18,7 +18,7 @@ void Fail(int err, bool directoryMissing = false);
 bool FailedLookUp(const ResolvedName& name);
 
 // Writes the whole buffer out; false (code pending) on failure. The buffer is empty afterwards.
-bool WriteOut(TextFile& file);
+bool WriteOut(TextFile& file, size_t* written = nullptr);
 // Writes out and closes an open file (a replacement is committed); false (code pending) on failure.
 bool CloseOpenFile(TextFile& file);
 // Closes the handle ignoring errors and forgets the buffers: the file is closed.

@@ -41,7 +41,8 @@ ssize_t FaultyFileSystem::ReadAt(int handle, void* data, size_t size, off_t offs
   return Fails("ReadAt") ? -1 : real_.ReadAt(handle, data, size, offset);
 }
 ssize_t FaultyFileSystem::Write(int handle, const void* data, size_t size) {
-  return Fails("Write") ? -1 : real_.Write(handle, data, size);
+  if (Fails("Write")) return -1;
+  return real_.Write(handle, data, writeLimit_ != 0 && size > writeLimit_ ? writeLimit_ : size);
 }
 int FaultyFileSystem::Close(int handle) {
   // A failed close still releases the handle, as on Linux.

@@ -21,6 +21,8 @@ class FaultyFileSystem : public FileSystem {
   // Calls are counted from 1.
   void FailCall(int call, int err) { failCall_ = call, failErrno_ = err; }
   void KillAtCall(int call) { killCall_ = call; }
+  // Each write puts at most this many bytes on disk, as a nearly full disk does.
+  void ShortWrites(size_t most) { writeLimit_ = most; }
   // Every call of this kind ("Open", "Write", "Rename", ...) fails with err.
   void FailEvery(std::string kind, int err) { failKind_ = std::move(kind), failKindErrno_ = err; }
   void Reset();
@@ -56,6 +58,7 @@ class FaultyFileSystem : public FileSystem {
   int killCall_ = 0;
   std::string failKind_;
   int failKindErrno_ = 0;
+  size_t writeLimit_ = 0;
   std::vector<std::string> log_;
 };
 

@@ -277,6 +277,37 @@ TEST_F(TextFileTest, FullDiskIs101) {
   EXPECT_EQ(ErrorOf([&] { CloseFile(file); }), 101);
 }
 
+TEST_F(TextFileTest, AnAppendCutShortByAFullDiskIsTakenBack) {
+  auto append = [] {
+    TextFile file;
+    BindFile(file, "list.txt");
+    OpenForAppending(file);
+    WriteText(file, "a long new line");
+    WriteLineEnd(file);
+    CloseFile(file);
+  };
+  // The disk takes 4 bytes a write; the append's second write finds it full.
+  int secondWrite = 0;
+  WriteFileBytes("list.txt", "a\r\nb");
+  {
+    FaultyFileSystem dryRun;
+    dryRun.ShortWrites(4);
+    append();
+    int writes = 0;
+    for (size_t i = 0; i < dryRun.Log().size() && secondWrite == 0; ++i)
+      if (dryRun.Log()[i] == "Write" && ++writes == 2) secondWrite = static_cast<int>(i) + 1;
+  }
+  ASSERT_GT(secondWrite, 0);
+  WriteFileBytes("list.txt", "a\r\nb");
+  {
+    FaultyFileSystem faulty;
+    faulty.ShortWrites(4);
+    faulty.FailCall(secondWrite, ENOSPC);
+    EXPECT_EQ(ErrorOf(append), 101);
+  }
+  EXPECT_EQ(ReadFileBytes("list.txt"), "a\r\nb");
+}
+
 TEST_F(TextFileTest, ReadOnlyFileIs5) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files; the injected case below covers it";
   WriteFileBytes("ro.txt", "x");
