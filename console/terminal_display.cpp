@@ -90,6 +90,7 @@ void TerminalDisplay::Leave(const ConsoleState& console) {
     onProgramScreen_ = false;
   }
   bells_ = 0;
+  TerminalSignalBlock block;
   if (!gone_ && !pending_.empty()) WriteAll(pending_);
   pending_.clear();
   SetRestoreBytes(RestoreBytes());
@@ -175,13 +176,22 @@ void TerminalDisplay::RestoreUserScreen(const ConsoleState&) {
 
 void TerminalDisplay::Flush() {
   if (gone_ || pending_.empty()) return;
-  if (!WriteAll(pending_)) TerminalGone(errno);
-  pending_.clear();
-  SetRestoreBytes(RestoreBytes());
+  int error = 0;
+  {
+    // An escape sequence cut in half can lock up a terminal; and the bytes that give it back
+    // must change together with what it was sent.
+    TerminalSignalBlock block;
+    if (WriteAll(pending_)) {
+      pending_.clear();
+      SetRestoreBytes(RestoreBytes());
+      return;
+    }
+    error = errno;
+  }
+  TerminalGone(error);
 }
 
 bool TerminalDisplay::WriteAll(std::string_view bytes) {
-  TerminalSignalBlock block;  // an escape sequence cut in half can lock up a terminal
   while (!bytes.empty()) {
     ssize_t written = write(output_, bytes.data(), bytes.size());
     if (written > 0) {

@@ -145,6 +145,7 @@ TerminalSignalBlock::TerminalSignalBlock() {
   sigset_t block;
   sigemptyset(&block);
   for (int signal : FlagSignals) sigaddset(&block, signal);
+  for (int signal : FatalSignals) sigaddset(&block, signal);
   sigaddset(&block, SIGTSTP);
   sigprocmask(SIG_BLOCK, &block, &previous_);
 }

@@ -28,7 +28,8 @@ bool TakeContinued();         // resumed after a stop: the terminal needs taking
 // Stops the program's process group as the shell's Ctrl-Z would.
 void SuspendProgram();
 
-// Holds back the flag-setting signals while it lives: a frame is never cut by a handler.
+// Holds back the handled signals while it lives, crashes sent from outside too: a frame is never
+// cut by a handler, and the bytes that give the terminal back always match what it was sent.
 class TerminalSignalBlock {
  public:
   TerminalSignalBlock();
