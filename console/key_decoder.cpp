@@ -64,18 +64,18 @@ bool IsFinalByte(uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
 
 }  // namespace
 
-void KeyDecoder::Feed(std::string_view bytes, SteadyTime now, std::vector<InputEvent>& out) {
+void KeyDecoder::Feed(std::string_view bytes, Time now, std::vector<InputEvent>& out) {
   if (bytes.empty()) return;
   TimePassed(now, out);
   for (char byte : bytes) Decode(static_cast<uint8_t>(byte), out);
   lastByte_ = now;
 }
 
-void KeyDecoder::TimePassed(SteadyTime now, std::vector<InputEvent>& out) {
+void KeyDecoder::TimePassed(Time now, std::vector<InputEvent>& out) {
   if (state_ != State::Ground && now - lastByte_ >= EscapeTimeout) Expire(out);
 }
 
-std::optional<SteadyTime> KeyDecoder::Deadline() const {
+std::optional<KeyDecoder::Time> KeyDecoder::Deadline() const {
   if (state_ == State::Ground) return std::nullopt;
   return lastByte_ + EscapeTimeout;
 }

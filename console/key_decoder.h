@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "console/display.h"
-#include "sys/clock.h"
 
 namespace vz {
 
@@ -37,15 +36,16 @@ struct InputEvent {
 
 class KeyDecoder {
  public:
+  using Time = std::chrono::steady_clock::time_point;
   static constexpr std::chrono::milliseconds EscapeTimeout{30};
 
   // Decodes bytes that arrived at `now`, appending what they complete to `out`.
-  void Feed(std::string_view bytes, SteadyTime now, std::vector<InputEvent>& out);
+  void Feed(std::string_view bytes, Time now, std::vector<InputEvent>& out);
   // Time has passed: a lone Esc with nothing after it becomes the Esc key, and an unfinished
   // sequence is dropped.
-  void TimePassed(SteadyTime now, std::vector<InputEvent>& out);
+  void TimePassed(Time now, std::vector<InputEvent>& out);
   // When TimePassed next has something to decide; empty while nothing is pending.
-  std::optional<SteadyTime> Deadline() const;
+  std::optional<Time> Deadline() const;
 
  private:
   enum class State : uint8_t { Ground, Escape, Csi, LinuxFunction, Ss3, String, StringEscape, Utf8 };
@@ -59,7 +59,7 @@ class KeyDecoder {
   void FinishSs3(uint8_t final, std::vector<InputEvent>& out);
 
   State state_ = State::Ground;
-  SteadyTime lastByte_{};
+  Time lastByte_{};
 
   // The sequence being collected.
   static constexpr int MaxParameters = 4;

@@ -41,7 +41,7 @@ class Decoding {
   }
 
   KeyDecoder decoder;
-  SteadyTime now = SteadyTime{} + 1h;
+  KeyDecoder::Time now = KeyDecoder::Time{} + 1h;
 };
 
 struct KeyCase {
@@ -159,7 +159,7 @@ TEST(KeyDecoder, SequencesSplitAcrossReadsStayWhole) {
     for (size_t cut = 1; cut < bytes.size(); ++cut) {
       KeyDecoder decoder;
       std::vector<InputEvent> events;
-      SteadyTime now = SteadyTime{} + 1h;
+      KeyDecoder::Time now = KeyDecoder::Time{} + 1h;
       decoder.Feed(bytes.substr(0, cut), now, events);
       decoder.TimePassed(now + 20ms, events);  // quiet, but shorter than the Esc timeout
       decoder.Feed(bytes.substr(cut), now + 25ms, events);
@@ -172,7 +172,7 @@ TEST(KeyDecoder, SequencesSplitAcrossReadsStayWhole) {
 TEST(KeyDecoder, LoneEscIsDecidedByTime) {
   KeyDecoder decoder;
   std::vector<InputEvent> events;
-  const SteadyTime start = SteadyTime{} + 1h;
+  const KeyDecoder::Time start = KeyDecoder::Time{} + 1h;
   EXPECT_FALSE(decoder.Deadline().has_value());
   decoder.Feed("\x1b", start, events);
   EXPECT_EQ(decoder.Deadline(), start + KeyDecoder::EscapeTimeout);
@@ -213,7 +213,7 @@ TEST(KeyDecoder, RandomBytesGiveOnlyDefinedKeysAndSettle) {
   for (int round = 0; round < 2000; ++round) {
     KeyDecoder decoder;
     std::vector<InputEvent> events;
-    SteadyTime now = SteadyTime{} + 1h;
+    KeyDecoder::Time now = KeyDecoder::Time{} + 1h;
     const int pieces = 1 + static_cast<int>(random() % 8);
     for (int piece = 0; piece < pieces; ++piece) {
       std::string bytes;
@@ -247,7 +247,7 @@ TEST(KeyDecoder, RunsOfKeysInRandomPiecesDecodeExactly) {
     }
     KeyDecoder decoder;
     std::vector<InputEvent> events;
-    SteadyTime now = SteadyTime{} + 1h;
+    KeyDecoder::Time now = KeyDecoder::Time{} + 1h;
     for (size_t at = 0; at < bytes.size();) {
       size_t length = 1 + random() % 6;
       decoder.Feed(std::string_view(bytes).substr(at, length), now, events);
