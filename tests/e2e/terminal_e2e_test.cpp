@@ -157,6 +157,21 @@ TEST(TerminalEndToEnd, RunTimeErrorLeavesTheLastScreenAndTheReport) {
   EXPECT_TRUE(session.RowText(3).starts_with("Runtime error 002 at ")) << session.ScreenText();
 }
 
+TEST(TerminalEndToEnd, RunningOutOfMemoryIsRunTimeError203) {
+  PtySession session(Scene("nomemory"));
+  EXPECT_EQ(session.WaitForExit().Code, 203);
+  ExpectTerminalGivenBack(session);
+  EXPECT_EQ(session.RowText(2), "allocating");
+  EXPECT_TRUE(session.RowText(3).starts_with("Runtime error 203 at ")) << session.ScreenText();
+}
+
+TEST(TerminalEndToEnd, AnUncaughtExceptionGivesTheTerminalBack) {
+  PtySession session(Scene("uncaught"));
+  EXPECT_EQ(session.WaitForExit().Signal, SIGABRT);
+  ExpectTerminalGivenBack(session);
+  EXPECT_EQ(session.RowText(1), "loading..");
+}
+
 TEST(TerminalEndToEnd, SignalsGiveTheTerminalBack) {
   for (int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV}) {
     PtySession session(Scene("keys"));

@@ -2,6 +2,8 @@
 // first argument and starts as the program does, with "loading.." and the user's screen saved.
 #include <csignal>
 #include <cstdio>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -99,12 +101,28 @@ void Failure() {
   RunError(2);
 }
 
+// An exception nothing catches ends in std::terminate.
+void Uncaught() {
+  Begin();
+  WriteText("throwing");
+  WaitHundredths(1);
+  throw std::runtime_error("nobody catches this");
+}
+
+void OutOfMemory() {
+  Begin();
+  WriteText("allocating");
+  throw std::bad_alloc();
+}
+
 void Scene() {
   if (scene == "glyphs") Glyphs();
   else if (scene == "colours") Colours();
   else if (scene == "keys") Keys();
   else if (scene == "crash") Crash();
   else if (scene == "failure") Failure();
+  else if (scene == "uncaught") Uncaught();
+  else if (scene == "nomemory") OutOfMemory();
 }
 
 }  // namespace
