@@ -62,11 +62,12 @@ bool TerminalDisplay::Enter() {
 
 std::string TerminalDisplay::RestoreBytes() const {
   std::string bytes;
-  if (onProgramScreen_) {
-    // Without an alternate screen the program's screen stays; the shell goes on below it.
-    bytes += features_.AlternateScreen ? AlternateScreenOff : "\x1b[25H\r\n";
-  }
-  bytes += "\x1b[0m\x1b[?25h";
+  if (onProgramScreen_ && features_.AlternateScreen) bytes += AlternateScreenOff;
+  bytes += "\x1b[0m";
+  // Without an alternate screen the program's screen stays; the shell goes on below it (the
+  // colours reset first, or the Linux console fills the new line with them).
+  if (onProgramScreen_ && !features_.AlternateScreen) bytes += "\x1b[25H\r\n";
+  bytes += "\x1b[?25h";
   if (features_.CursorShape) bytes += "\x1b[0 q";
   bytes += "\x1b[?7h";
   return bytes;
@@ -85,7 +86,7 @@ void TerminalDisplay::Leave(const ConsoleState& console) {
       if (columns_ >= ScreenColumns && rows_ >= ScreenRows)
         renderer_.Render(console.ScreenCells, console.Column, console.Row, console.CursorVisible, pending_);
       const int below = LastVisibleRow(console.ScreenCells) + 1;
-      pending_ += below > ScreenRows ? "\x1b[25H\r\n" : "\x1b[" + std::to_string(below) + "H";
+      pending_ += below > ScreenRows ? "\x1b[0m\x1b[25H\r\n" : "\x1b[" + std::to_string(below) + "H";
     }
     onProgramScreen_ = false;
   }
