@@ -1,0 +1,275 @@
+#include "console/key_decoder.h"
+
+#include "console/cp437_glyphs.h"
+
+namespace vz {
+
+namespace {
+
+constexpr uint8_t Esc = 0x1B;
+
+void EmitKey(uint8_t code, std::vector<InputEvent>& out) { out.push_back({InputKind::Key, Key{code, 0}}); }
+void EmitExtended(uint8_t scan, std::vector<InputEvent>& out) {
+  out.push_back({InputKind::Key, Key{0, scan}});
+}
+
+// The numbered keys of "CSI n ~" (xterm, VT220, the Linux console, rxvt, tmux, screen, PuTTY).
+uint8_t ScanOfTildeKey(int number) {
+  switch (number) {
+    case 1: case 7: return scan::Home;   // 1: VT220 Find; 7: rxvt
+    case 2: return scan::Insert;
+    case 3: return scan::Delete;
+    case 4: case 8: return scan::End;    // 4: VT220 Select; 8: rxvt
+    case 5: return scan::PageUp;
+    case 6: return scan::PageDown;
+    case 11: case 12: case 13: case 14: case 15: return static_cast<uint8_t>(scan::F1 + number - 11);
+    case 17: case 18: case 19: case 20: case 21: return static_cast<uint8_t>(scan::F1 + 5 + number - 17);
+    case 23: return scan::F11;
+    case 24: return scan::F12;
+    default: return 0;
+  }
+}
+
+// Arrows, Home, End and F1-F4 share their final letters between CSI and SS3.
+uint8_t ScanOfLetterKey(uint8_t final) {
+  switch (final) {
+    case 'A': case 'a': return scan::Up;  // lower case: rxvt with Shift or Ctrl
+    case 'B': case 'b': return scan::Down;
+    case 'C': case 'c': return scan::Right;
+    case 'D': case 'd': return scan::Left;
+    case 'H': return scan::Home;
+    case 'F': return scan::End;
+    case 'P': case 'Q': case 'R': case 'S': return static_cast<uint8_t>(scan::F1 + final - 'P');
+    default: return 0;
+  }
+}
+
+// The keypad in application mode sends SS3 and a letter for its keys.
+int KeypadCharacter(uint8_t final) {
+  if (final >= 'p' && final <= 'y') return '0' + (final - 'p');
+  switch (final) {
+    case 'M': return 13;
+    case 'X': return '=';
+    case 'j': return '*';
+    case 'k': return '+';
+    case 'l': return ',';
+    case 'm': return '-';
+    case 'n': return '.';
+    case 'o': return '/';
+    default: return -1;
+  }
+}
+
+bool IsFinalByte(uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
+
+}  // namespace
+
+void KeyDecoder::Feed(std::string_view bytes, Time now, std::vector<InputEvent>& out) {
+  if (bytes.empty()) return;
+  TimePassed(now, out);
+  for (char byte : bytes) Decode(static_cast<uint8_t>(byte), out);
+  lastByte_ = now;
+}
+
+void KeyDecoder::TimePassed(Time now, std::vector<InputEvent>& out) {
+  if (state_ != State::Ground && now - lastByte_ >= EscapeTimeout) Expire(out);
+}
+
+std::optional<KeyDecoder::Time> KeyDecoder::Deadline() const {
+  if (state_ == State::Ground) return std::nullopt;
+  return lastByte_ + EscapeTimeout;
+}
+
+void KeyDecoder::Expire(std::vector<InputEvent>& out) {
+  if (state_ == State::Escape) EmitKey(27, out);
+  state_ = State::Ground;  // anything else unfinished is dropped
+}
+
+void KeyDecoder::StartSequence(State state) {
+  state_ = state;
+  parameters_.fill(0);
+  parameterCount_ = 0;
+  hasDigits_ = false;
+  privateMarker_ = false;
+  intermediate_ = false;
+}
+
+void KeyDecoder::CollectParameter(uint8_t byte) {
+  if (byte >= '0' && byte <= '9') {
+    if (parameterCount_ == 0) parameterCount_ = 1;
+    if (parameterCount_ <= MaxParameters) {
+      int& value = parameters_[parameterCount_ - 1];
+      if (value < 100000) value = value * 10 + (byte - '0');
+    }
+    hasDigits_ = true;
+  } else if (byte == ';' || byte == ':') {
+    if (parameterCount_ == 0) parameterCount_ = 1;
+    ++parameterCount_;
+  } else {
+    privateMarker_ = true;  // '<', '=', '>', '?': replies and reports, never keys
+  }
+}
+
+void KeyDecoder::Decode(uint8_t byte, std::vector<InputEvent>& out) {
+  switch (state_) {
+    case State::Ground:
+      Ground(byte, out);
+      return;
+
+    case State::Escape:
+      switch (byte) {
+        case '[': StartSequence(State::Csi); return;
+        case 'O': StartSequence(State::Ss3); return;
+        case ']': case 'P': case '_': case '^': case 'X':
+          state_ = State::String;  // OSC, DCS, APC, PM, SOS
+          return;
+        case Esc:
+          EmitKey(27, out);  // Esc pressed twice: the first one is a key; the second waits
+          return;
+        default:
+          EmitKey(27, out);  // Esc, then the next key (Alt with a key sends this)
+          state_ = State::Ground;
+          Ground(byte, out);
+          return;
+      }
+
+    case State::Csi:
+      if (byte == '[' && parameterCount_ == 0 && !privateMarker_ && !intermediate_) {
+        state_ = State::LinuxFunction;
+      } else if (byte >= 0x30 && byte <= 0x3F) {
+        CollectParameter(byte);
+      } else if (byte == '$' && !privateMarker_ && !intermediate_) {
+        FinishCsi(byte, out);  // rxvt ends Shift with a key in '$'
+      } else if (byte >= 0x20 && byte <= 0x2F) {
+        intermediate_ = true;
+      } else if (IsFinalByte(byte)) {
+        FinishCsi(byte, out);
+      } else {
+        state_ = State::Ground;  // a broken sequence is dropped; the byte counts on its own
+        Decode(byte, out);
+      }
+      return;
+
+    case State::LinuxFunction:
+      if (byte >= 'A' && byte <= 'E') {
+        EmitExtended(static_cast<uint8_t>(scan::F1 + byte - 'A'), out);
+        state_ = State::Ground;
+      } else if (IsFinalByte(byte)) {
+        state_ = State::Ground;
+      } else {
+        state_ = State::Ground;
+        Decode(byte, out);
+      }
+      return;
+
+    case State::Ss3:
+      if (byte >= 0x30 && byte <= 0x3F) {
+        CollectParameter(byte);
+      } else if (byte >= 0x20 && byte <= 0x2F) {
+        intermediate_ = true;
+      } else if (IsFinalByte(byte)) {
+        FinishSs3(byte, out);
+      } else {
+        state_ = State::Ground;
+        Decode(byte, out);
+      }
+      return;
+
+    case State::String:
+      if (byte == Esc) {
+        state_ = State::StringEscape;
+      } else if (byte == 0x07 || byte == 0x18 || byte == 0x1A) {
+        state_ = State::Ground;  // BEL ends it; CAN and SUB cancel it
+      } else if (byte < 0x20) {
+        state_ = State::Ground;  // no string holds other controls: a typed one (Ctrl-C) counts
+        Decode(byte, out);
+      }
+      return;
+
+    case State::StringEscape:
+      if (byte == '\\') {
+        state_ = State::Ground;  // ST
+      } else {
+        state_ = State::Escape;  // the string ended at the Esc, which starts something new
+        Decode(byte, out);
+      }
+      return;
+
+    case State::Utf8:
+      if ((byte & 0xC0) != 0x80) {
+        state_ = State::Ground;  // an unfinished character is dropped
+        Decode(byte, out);
+        return;
+      }
+      codePoint_ = (codePoint_ << 6) | (byte & 0x3F);
+      if (--continuationLeft_ > 0) return;
+      state_ = State::Ground;
+      if (codePoint_ < smallest_ || codePoint_ > 0x10FFFF || (codePoint_ >= 0xD800 && codePoint_ <= 0xDFFF))
+        return;  // overlong, out of range or a surrogate: not a character
+      // Glyphs of the control range would arrive as Enter, Backspace or Esc: left out.
+      if (int byteValue = UnicodeToCp437(codePoint_); byteValue >= 0x80)
+        EmitKey(static_cast<uint8_t>(byteValue), out);
+      return;
+  }
+}
+
+void KeyDecoder::Ground(uint8_t byte, std::vector<InputEvent>& out) {
+  if (byte == Esc) {
+    state_ = State::Escape;
+  } else if (byte == 0x03) {
+    out.push_back({InputKind::Break, Key{}});
+  } else if (byte == 0x1A) {
+    out.push_back({InputKind::Suspend, Key{}});
+  } else if (byte == 0x7F || byte == 0x08) {
+    EmitKey(8, out);  // the Backspace key sends either
+  } else if (byte == 0) {
+    // Ctrl-Space: no PC character; a 0 would read as the start of an extended key.
+  } else if (byte < 0x80) {
+    EmitKey(byte, out);
+  } else if (byte >= 0xC2 && byte <= 0xF4) {
+    state_ = State::Utf8;
+    if (byte < 0xE0) {
+      codePoint_ = byte & 0x1F;
+      continuationLeft_ = 1;
+      smallest_ = 0x80;
+    } else if (byte < 0xF0) {
+      codePoint_ = byte & 0x0F;
+      continuationLeft_ = 2;
+      smallest_ = 0x800;
+    } else {
+      codePoint_ = byte & 0x07;
+      continuationLeft_ = 3;
+      smallest_ = 0x10000;
+    }
+  }
+  // Other bytes cannot start a UTF-8 character: dropped.
+}
+
+void KeyDecoder::FinishCsi(uint8_t final, std::vector<InputEvent>& out) {
+  state_ = State::Ground;
+  if (privateMarker_ || intermediate_) return;
+  if (final == '~' || final == '$' || final == '^' || final == '@') {
+    // rxvt marks Shift, Ctrl and both with '$', '^' and '@' instead of '~'; modifiers are ignored.
+    if (!hasDigits_) return;
+    if (uint8_t scan = ScanOfTildeKey(parameters_[0]); scan != 0) EmitExtended(scan, out);
+    return;
+  }
+  if (final == 'Z') {
+    EmitExtended(scan::ShiftTab, out);
+    return;
+  }
+  // "CSI 1;5A" and the like: the key with modifiers, which are ignored.
+  if (uint8_t scan = ScanOfLetterKey(final); scan != 0) EmitExtended(scan, out);
+}
+
+void KeyDecoder::FinishSs3(uint8_t final, std::vector<InputEvent>& out) {
+  state_ = State::Ground;
+  if (privateMarker_ || intermediate_) return;
+  if (uint8_t scan = ScanOfLetterKey(final); scan != 0) {
+    EmitExtended(scan, out);
+  } else if (int character = KeypadCharacter(final); character >= 0) {
+    EmitKey(static_cast<uint8_t>(character), out);
+  }
+}
+
+}  // namespace vz

@@ -1,0 +1,75 @@
+#include "console/terminal_program.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <new>
+#include <string>
+#include <unistd.h>
+
+#include "console/console.h"
+#include "console/terminal_display.h"
+#include "console/terminal_signals.h"
+#include "sys/clock.h"
+#include "sys/runtime.h"
+
+namespace vz {
+
+namespace {
+
+// Every way the program ends comes back here as ProgramHalt; running out of memory is run-time
+// error 203, as on DOS.
+template <typename Body>
+void RunGuarded(Body body) {
+  try {
+    body();
+  } catch (const ProgramHalt&) {
+  } catch (const std::bad_alloc&) {
+    try {
+      RunError(203);
+    } catch (const ProgramHalt&) {
+    }
+  }
+}
+
+}  // namespace
+
+int RunOnTerminal(void (*program)()) {
+  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+    std::fputs("vazazizi: standard input and output must be a terminal\n", stderr);
+    return 1;
+  }
+  // A descriptor of our own: its modes and flags are not shared with the shell's.
+  const int tty = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+  const int input = tty >= 0 ? tty : STDIN_FILENO;
+  const int output = tty >= 0 ? tty : STDOUT_FILENO;
+
+  SystemClock systemClock;
+  TerminalDisplay display(input, output, systemClock, FeaturesForTerm(std::getenv("TERM")));
+  InstallTerminalSignals();
+  if (!display.Enter()) {
+    std::fputs("vazazizi: cannot use the terminal\n", stderr);
+    if (tty >= 0) close(tty);
+    return 1;
+  }
+  StartConsole(display);
+  TerminalClock clock(systemClock, display);
+  SetClock(&clock);
+
+  RunGuarded(program);
+  RunGuarded(RunExitHandlers);
+
+  display.Leave(Console);
+  SetClock(nullptr);
+  Console.Screen = nullptr;
+  if (tty >= 0) close(tty);
+
+  const std::string report = DefaultErrorReport();
+  std::fwrite(report.data(), 1, report.size(), stdout);
+  std::fflush(stdout);
+  // A signal that came when nothing waited any more still ends the process as it asked.
+  if (int signal = TakeTerminationSignal(); signal != 0) EndBySignal(signal);
+  return ProcessExitCode();
+}
+
+}  // namespace vz
