@@ -39,7 +39,4 @@ struct SourceError : std::runtime_error {
 // Reads a source; a malformed one throws SourceError naming the line.
 ScreenSource ReadScreenSource(std::istream& in);
 
-// The code page 437 byte shown as this Unicode code point, or -1 when none is.
-int Cp437FromCodePoint(char32_t codePoint);
-
 }  // namespace vz::tools
