@@ -1,6 +1,7 @@
 #include "console/console.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <chrono>
 
 #include "sys/clock.h"
@@ -38,6 +39,9 @@ void LineFeed() {
     ScrollUp();
   }
 }
+
+// The bytes the console acts on instead of showing them.
+inline bool IsCursorControl(uint8_t ch) { return ch == 7 || ch == 8 || ch == 10 || ch == 13; }
 
 inline void PutChar(uint8_t ch) {
   switch (ch) {
@@ -109,7 +113,24 @@ void WriteChar(uint8_t ch) {
 
 void WriteText(std::string_view text) {
   BeforeConsoleIo();
-  for (char ch : text) PutChar(static_cast<uint8_t>(ch));
+  const auto* next = reinterpret_cast<const uint8_t*>(text.data());
+  const auto* const end = next + text.size();
+  while (next < end) {
+    // Plain bytes that stay on the cursor's row go straight into the cells.
+    Cell* cell = &CellAt(Console.Column, Console.Row);
+    const auto* const rowEnd = next + std::min<ptrdiff_t>(end - next, ScreenColumns - Console.Column + 1);
+    const auto* const runStart = next;
+    const uint8_t attribute = Console.TextAttribute;
+    while (next < rowEnd && !IsCursorControl(*next)) *cell++ = Cell{*next++, attribute};
+    if (next > runStart) {
+      Console.Column += static_cast<int>(next - runStart);
+      if (Console.Column > ScreenColumns) {
+        Console.Column = 1;
+        LineFeed();
+      }
+    }
+    if (next < end && IsCursorControl(*next)) PutChar(*next++);
+  }
 }
 
 void WriteLineEnd() {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <tuple>
+
 #include "console/console.h"
 #include "sys/runtime.h"
 #include "sys/video.h"
@@ -32,6 +35,29 @@ TEST_F(ConsoleTest, WritesAdvanceWrapAndScroll) {
   EXPECT_EQ(CursorColumn(), 1);
   EXPECT_EQ(CursorRow(), 25);
   EXPECT_EQ(AttributeAt(1, 25), 0x17);
+}
+
+TEST_F(ConsoleTest, WritingATextIsWritingItsCharactersOneByOne) {
+  // Texts heavy in line ends, backspaces and bells, from places near the screen's edges.
+  std::mt19937 random(20261212);
+  const uint8_t alphabet[] = {'a', 'b', 7, 8, 10, 13, 0, 255, 250};
+  auto writeFromCleanScreen = [](int column, int row, const auto& write) {
+    Console.ScreenCells.fill(Cell{});
+    MoveCursor(column, row);
+    write();
+    return std::tuple{Console.ScreenCells, CursorColumn(), CursorRow()};
+  };
+  for (int round = 0; round < 500; ++round) {
+    std::string text(random() % 300, ' ');
+    for (char& c : text) c = static_cast<char>(alphabet[random() % sizeof alphabet]);
+    const int column = 1 + static_cast<int>(random() % 80), row = 1 + static_cast<int>(random() % 25);
+    Console.TextAttribute = static_cast<uint8_t>(random());
+    auto whole = writeFromCleanScreen(column, row, [&] { WriteText(text); });
+    auto oneByOne = writeFromCleanScreen(column, row, [&] {
+      for (char c : text) WriteChar(static_cast<uint8_t>(c));
+    });
+    ASSERT_TRUE(whole == oneByOne) << "round " << round;
+  }
 }
 
 TEST_F(ConsoleTest, ControlCharactersOnlyMoveTheCursor) {
