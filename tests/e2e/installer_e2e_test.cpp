@@ -28,18 +28,23 @@ bool AttractPromptRuns(const PtySession& session) {
          Lower(session.RowText(18).substr(session.RowText(18).find("\u2219") + 3, 15)) == "smack enter key";
 }
 
+// A frame may reach the terminal in more than one read: each wait below looks for the last
+// things its frame sends (the cursor comes after the cells).
 bool WaitForTitleScreen(PtySession& session) {
   return session.WaitUntil([&] {
-    return session.RowText(13).find("The IGM Config Program") != std::string::npos && AttractPromptRuns(session);
+    return session.RowText(13).find("The IGM Config Program") != std::string::npos && AttractPromptRuns(session) &&
+           !session.CursorVisible();
   });
 }
 
-// The menu waits for a choice once its check mark shows.
+// The menu waits for a choice: its check mark shows, with the cursor just right of it.
 bool WaitForMenu(PtySession& session) {
   return session.WaitUntil([&] {
-    if (session.RowText(8).find("(Q)uit To Dos") == std::string::npos) return false;
+    if (session.RowText(8).find("(Q)uit To Dos") == std::string::npos ||
+        session.RowText(11).find("Your Current Directory be") == std::string::npos)
+      return false;
     for (int row = 5; row <= 8; ++row)
-      if (session.CellAt(3, row).Glyph == CheckMark) return true;
+      if (session.CellAt(3, row).Glyph == CheckMark) return session.CursorRow() == row && session.CursorColumn() == 4;
     return false;
   });
 }
@@ -71,7 +76,6 @@ TEST(InstallerEndToEnd, TitleScreenThenMenuThenQuitGivesTheUsersScreenBack) {
   PtySession session(sandbox.InIgmDirectory(ShellBefore));
   ASSERT_TRUE(WaitForTitleScreen(session)) << session.ScreenText();
   EXPECT_TRUE(session.AlternateScreen());
-  EXPECT_FALSE(session.CursorVisible());
   EXPECT_EQ(session.RowText(1), "");
   struct {
     int column, row;
@@ -171,8 +175,11 @@ TEST(InstallerEndToEnd, InstallThenUninstallWithAutoDeletion) {
   ASSERT_TRUE(session.WaitForText("<MORE>")) << session.ScreenText();
   EXPECT_NE(session.ScreenText().find("RADD!  I found it..."), std::string::npos) << session.ScreenText();
   session.Send(" ");
-  ASSERT_TRUE(session.WaitForText("Any other key to abort this option:")) << session.ScreenText();
-  EXPECT_TRUE(session.CursorVisible());
+  // The question is asked with the cursor shown.
+  ASSERT_TRUE(session.WaitUntil([&] {
+    return session.ScreenText().find("Any other key to abort this option:") != std::string::npos &&
+           session.CursorVisible();
+  })) << session.ScreenText();
   session.Send("*");
   const ExitStatus status = session.WaitForExit();
   EXPECT_TRUE(status.Exited);
