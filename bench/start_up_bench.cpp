@@ -1,6 +1,8 @@
 // What starting the program costs, for the whole program in a pseudo-terminal run from a made-up
 // IGM directory: the time from its start to the title screen shown, the bytes each frame of the
-// "smack enter key" prompt writes, and the CPU time the program spends while the prompt runs.
+// "smack enter key" prompt writes, and the CPU time the program spends while the prompt runs
+// (user + system time of the program once it has been waited for, a run that quits at the title
+// taken off one that lets the prompt run).
 //
 //   build/bench/start_up_bench [runs]
 #include <algorithm>
@@ -21,6 +23,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto PromptTime = 3s;
+constexpr int PromptRuns = 3;
 
 bool TitleShown(const PtySession& session) {
   return session.RowText(13).find("The IGM Config Program") != std::string::npos &&
@@ -43,6 +46,7 @@ double Median(std::vector<double> values) {
 
 struct Run {
   double toTitle = 0;       // seconds from fork to the title screen shown
+  size_t titleBytes = 0;    // everything written up to then
   double cpu = 0;           // CPU seconds of the whole run
   size_t frames = 0;        // prompt frames seen while it ran
   size_t frameBytes = 0;    // bytes of those frames
@@ -56,6 +60,7 @@ bool RunOnce(const IgmSandbox& sandbox, Clock::duration prompt, Run& run) {
   PtySession session(sandbox.InIgmDirectory());
   if (!session.WaitUntil([&] { return TitleShown(session); })) return false;
   run.toTitle = std::chrono::duration<double>(Clock::now() - start).count();
+  run.titleBytes = session.Output().size();
 
   // The prompt writes a frame every 60 ms or so; each arrives in a read of its own.
   size_t seen = session.Output().size();
@@ -91,16 +96,18 @@ int main(int argc, char** argv) {
   }
 
   std::vector<double> toTitle, quitAtOnceCpu;
+  size_t titleBytes = 0;
   for (int i = 0; i < runs; ++i) {
     Run run;
     if (!RunOnce(sandbox, 0s, run)) return 1;
     toTitle.push_back(run.toTitle);
+    titleBytes = run.titleBytes;
     quitAtOnceCpu.push_back(run.cpu);
   }
 
   std::vector<double> promptCpu;
   size_t frames = 0, frameBytes = 0, largestFrame = 0;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < PromptRuns; ++i) {
     Run run;
     if (!RunOnce(sandbox, PromptTime, run)) return 1;
     promptCpu.push_back(run.cpu);
@@ -114,10 +121,12 @@ int main(int argc, char** argv) {
   std::printf("start to title screen shown:  median %.1f ms, fastest %.1f ms, slowest %.1f ms (%d runs)\n",
               Median(toTitle) * 1e3, *std::min_element(toTitle.begin(), toTitle.end()) * 1e3,
               *std::max_element(toTitle.begin(), toTitle.end()) * 1e3, runs);
+  std::printf("written up to the title screen: %zu bytes (\"loading..\", the switch of screens, the first frame)\n",
+              titleBytes);
   // The frames that show the end letter a second time change nothing and write nothing.
   std::printf("attract prompt frame:         %.1f bytes on average, %zu at most (%zu frames written, %.1f a second)\n",
               static_cast<double>(frameBytes) / static_cast<double>(std::max<size_t>(frames, 1)), largestFrame, frames,
-              static_cast<double>(frames) / (3 * promptSeconds));
+              static_cast<double>(frames) / (PromptRuns * promptSeconds));
   std::printf("CPU of a whole run, quit at the title:        median %.2f ms\n", Median(quitAtOnceCpu) * 1e3);
   std::printf("CPU of a whole run, prompt running %.0f s:      median %.2f ms\n", promptSeconds,
               Median(promptCpu) * 1e3);
