@@ -1,0 +1,136 @@
+// What starting the program costs, for the whole program in a pseudo-terminal run from a made-up
+// IGM directory: the time from its start to the title screen shown, the bytes each frame of the
+// "smack enter key" prompt writes, and the CPU time the program spends while the prompt runs
+// (user + system time of the program once it has been waited for, a run that quits at the title
+// taken off one that lets the prompt run).
+//
+//   build/bench/start_up_bench [runs]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+#include "tests/e2e/igm_sandbox.h"
+#include "tests/e2e/pty_session.h"
+
+namespace {
+
+using namespace vz::e2e;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto PromptTime = 3s;
+constexpr int PromptRuns = 3;
+
+bool TitleShown(const PtySession& session) {
+  return session.RowText(13).find("The IGM Config Program") != std::string::npos &&
+         session.CellAt(31, 18).Glyph == U'\u2219' && session.CellAt(47, 18).Glyph == U'\u2219';
+}
+
+// CPU time (user + system) of the children this process has waited for, in seconds.
+double ChildrenCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+struct Run {
+  double toTitle = 0;       // seconds from fork to the title screen shown
+  size_t titleBytes = 0;    // everything written up to then
+  double cpu = 0;           // CPU seconds of the whole run
+  size_t frames = 0;        // prompt frames seen while it ran
+  size_t frameBytes = 0;    // bytes of those frames
+  size_t largestFrame = 0;
+};
+
+// One run: start, wait for the title, let the prompt run for `prompt`, quit with Page Down.
+bool RunOnce(const IgmSandbox& sandbox, Clock::duration prompt, Run& run) {
+  const double cpuBefore = ChildrenCpuSeconds();
+  const auto start = Clock::now();
+  PtySession session(sandbox.InIgmDirectory());
+  if (!session.WaitUntil([&] { return TitleShown(session); })) return false;
+  run.toTitle = std::chrono::duration<double>(Clock::now() - start).count();
+  run.titleBytes = session.Output().size();
+
+  // The prompt writes a frame every 60 ms or so; each arrives in a read of its own.
+  size_t seen = session.Output().size();
+  const auto until = Clock::now() + prompt;
+  session.WaitUntil(
+      [&] {
+        const size_t now = session.Output().size();
+        if (now != seen) {
+          ++run.frames;
+          run.frameBytes += now - seen;
+          run.largestFrame = std::max(run.largestFrame, now - seen);
+          seen = now;
+        }
+        return Clock::now() >= until;
+      },
+      std::chrono::duration_cast<std::chrono::milliseconds>(prompt) + 1s);
+
+  session.Send(keys::PageDown);
+  if (session.WaitForExit().Code != 0) return false;
+  run.cpu = ChildrenCpuSeconds() - cpuBefore;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+  IgmSandbox sandbox(VZ_PROGRAM_PATH);
+  Run warmUp;
+  if (!RunOnce(sandbox, 0s, warmUp)) {
+    std::fputs("the program did not show its title screen\n", stderr);
+    return 1;
+  }
+
+  std::vector<double> toTitle, quitAtOnceCpu;
+  size_t titleBytes = 0;
+  for (int i = 0; i < runs; ++i) {
+    Run run;
+    if (!RunOnce(sandbox, 0s, run)) return 1;
+    toTitle.push_back(run.toTitle);
+    titleBytes = run.titleBytes;
+    quitAtOnceCpu.push_back(run.cpu);
+  }
+
+  std::vector<double> promptCpu;
+  size_t frames = 0, frameBytes = 0, largestFrame = 0;
+  for (int i = 0; i < PromptRuns; ++i) {
+    Run run;
+    if (!RunOnce(sandbox, PromptTime, run)) return 1;
+    promptCpu.push_back(run.cpu);
+    frames += run.frames;
+    frameBytes += run.frameBytes;
+    largestFrame = std::max(largestFrame, run.largestFrame);
+  }
+
+  const double promptSeconds = std::chrono::duration<double>(PromptTime).count();
+  const double extraCpu = Median(promptCpu) - Median(quitAtOnceCpu);
+  std::printf("start to title screen shown:  median %.1f ms, fastest %.1f ms, slowest %.1f ms (%d runs)\n",
+              Median(toTitle) * 1e3, *std::min_element(toTitle.begin(), toTitle.end()) * 1e3,
+              *std::max_element(toTitle.begin(), toTitle.end()) * 1e3, runs);
+  std::printf("written up to the title screen: %zu bytes (\"loading..\", the switch of screens, the first frame)\n",
+              titleBytes);
+  // The frames that show the end letter a second time change nothing and write nothing.
+  std::printf("attract prompt frame:         %.1f bytes on average, %zu at most (%zu frames written, %.1f a second)\n",
+              static_cast<double>(frameBytes) / static_cast<double>(std::max<size_t>(frames, 1)), largestFrame, frames,
+              static_cast<double>(frames) / (PromptRuns * promptSeconds));
+  std::printf("CPU of a whole run, quit at the title:        median %.2f ms\n", Median(quitAtOnceCpu) * 1e3);
+  std::printf("CPU of a whole run, prompt running %.0f s:      median %.2f ms\n", promptSeconds,
+              Median(promptCpu) * 1e3);
+  std::printf("  so the prompt costs %.2f ms CPU in %.0f s (%.3f %% of one core)\n", extraCpu * 1e3, promptSeconds,
+              extraCpu / promptSeconds * 100);
+  return 0;
+}

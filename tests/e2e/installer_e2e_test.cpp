@@ -1,0 +1,251 @@
+// The whole installer as a sysop sees it: the built program, run from a made-up IGM directory
+// in a pseudo-terminal, from the title screen to the shell's screen it gives back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vterm.h>
+
+#include "tests/e2e/igm_sandbox.h"
+#include "tests/e2e/pty_session.h"
+
+namespace vz::e2e {
+namespace {
+
+constexpr char32_t PromptDot = U'\u2219';  // ∙
+constexpr char32_t CheckMark = U'\u221A';  // √
+const std::string ShellBefore = "$ cd /bbs/igm\r\n$ ./vazazizi\r\n";
+
+std::string Lower(std::string text) {
+  std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// "smack enter key" between its two dots at (31, 18); one letter at a time shows flipped.
+bool AttractPromptRuns(const PtySession& session) {
+  return session.CellAt(31, 18).Glyph == PromptDot && session.CellAt(47, 18).Glyph == PromptDot &&
+         Lower(session.RowText(18).substr(session.RowText(18).find("\u2219") + 3, 15)) == "smack enter key";
+}
+
+// A frame may reach the terminal in more than one read: each wait below looks for the last
+// things its frame sends (the cursor comes after the cells).
+bool WaitForTitleScreen(PtySession& session) {
+  return session.WaitUntil([&] {
+    return session.RowText(13).find("The IGM Config Program") != std::string::npos && AttractPromptRuns(session) &&
+           !session.CursorVisible();
+  });
+}
+
+// The menu waits for a choice: its check mark shows, with the cursor just right of it.
+bool WaitForMenu(PtySession& session) {
+  return session.WaitUntil([&] {
+    if (session.RowText(8).find("(Q)uit To Dos") == std::string::npos ||
+        session.RowText(11).find("Your Current Directory be") == std::string::npos)
+      return false;
+    for (int row = 5; row <= 8; ++row)
+      if (session.CellAt(3, row).Glyph == CheckMark) return session.CursorRow() == row && session.CursorColumn() == 4;
+    return false;
+  });
+}
+
+void ExpectTerminalGivenBack(const PtySession& session) {
+  EXPECT_TRUE(session.ModesAsAtStart());
+  EXPECT_FALSE(session.AlternateScreen());
+  EXPECT_TRUE(session.CursorVisible());
+  EXPECT_EQ(session.CursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);
+  const std::string& output = session.Output();
+  EXPECT_GT(output.rfind("\x1b[?7h"), output.rfind("\x1b[?7l"));  // autowrap back on
+}
+
+// The shell's screen as it was, with the one "loading.." line and the cursor below it.
+void ExpectUsersScreenBack(const PtySession& session) {
+  ExpectTerminalGivenBack(session);
+  EXPECT_EQ(session.RowText(1), "$ cd /bbs/igm");
+  EXPECT_EQ(session.RowText(2), "$ ./vazazizi");
+  EXPECT_EQ(session.RowText(3), "loading..");
+  for (int row = 4; row <= session.Rows(); ++row) EXPECT_EQ(session.RowText(row), "") << session.ScreenText();
+  EXPECT_EQ(session.CursorColumn(), 1);
+  EXPECT_EQ(session.CursorRow(), 4);
+}
+
+int CountLines(const std::string& text) { return static_cast<int>(std::ranges::count(text, '\n')); }
+
+TEST(InstallerEndToEnd, TitleScreenThenMenuThenQuitGivesTheUsersScreenBack) {
+  IgmSandbox sandbox(VZ_PROGRAM_PATH);
+  PtySession session(sandbox.InIgmDirectory(ShellBefore));
+  ASSERT_TRUE(WaitForTitleScreen(session)) << session.ScreenText();
+  EXPECT_TRUE(session.AlternateScreen());
+  EXPECT_EQ(session.RowText(1), "");
+  struct {
+    int column, row;
+    char32_t glyph;
+    int attribute;
+  } const art[] = {{7, 2, U'\u2584', 0x04}, {38, 2, U'\u2593', 0x4C}, {7, 3, U'\u258C', 0x4F},
+                   {29, 13, U'T', 0x0C},    {30, 13, U'h', 0x04}};
+  for (const auto& cell : art) {
+    EXPECT_EQ(session.CellAt(cell.column, cell.row).Glyph, cell.glyph) << cell.column << "," << cell.row;
+    EXPECT_EQ(session.CellAt(cell.column, cell.row).Attribute(), cell.attribute) << cell.column << "," << cell.row;
+  }
+  EXPECT_EQ(session.CellAt(31, 18).Attribute(), 0x08);  // the dots in dark grey
+  EXPECT_EQ(session.CellAt(32, 18).Attribute() & 0x07, 0x07);  // the text in light grey or white
+
+  session.Send("x");
+  ASSERT_TRUE(WaitForMenu(session)) << session.ScreenText();
+  EXPECT_EQ(session.CellAt(3, 5).Glyph, CheckMark);
+  EXPECT_EQ(session.RowText(7), " ( ) (S)et minimum fights to play.  Currently set to 5");
+  EXPECT_EQ(session.RowText(11), "  Your Current Directory be " + sandbox.IgmDir() + ".");
+  session.Send("q");
+  const ExitStatus status = session.WaitForExit();
+  EXPECT_TRUE(status.Exited);
+  EXPECT_EQ(status.Code, 0);
+  ExpectUsersScreenBack(session);
+}
+
+TEST(InstallerEndToEnd, PageDownAtThePromptQuitsAtOnce) {
+  IgmSandbox sandbox(VZ_PROGRAM_PATH);
+  PtySession session(sandbox.InIgmDirectory(ShellBefore));
+  ASSERT_TRUE(WaitForTitleScreen(session)) << session.ScreenText();
+  session.Send(keys::PageDown);
+  EXPECT_EQ(session.WaitForExit().Code, 0);
+  ExpectUsersScreenBack(session);
+  EXPECT_EQ(sandbox.Read("igm/GORVO.CFG"), sandbox.Config());
+}
+
+TEST(InstallerEndToEnd, MinimumFightsAreStoredAndShown) {
+  IgmSandbox sandbox(VZ_PROGRAM_PATH);
+  PtySession session(sandbox.InIgmDirectory(ShellBefore));
+  ASSERT_TRUE(WaitForTitleScreen(session));
+  session.Send(keys::Enter);
+  ASSERT_TRUE(WaitForMenu(session));
+  session.Send("s");
+  ASSERT_TRUE(session.WaitForText("  Enter mininmum fight to play (1-100): 5..")) << session.ScreenText();
+  session.Send(keys::Backspace);
+  session.Send("42");
+  ASSERT_TRUE(session.WaitForText("(1-100): 42.")) << session.ScreenText();
+  EXPECT_EQ(session.CellAt(43, 15).Attribute(), 0x5F);  // the field's fill, white on magenta
+  session.Send(keys::Enter);
+  ASSERT_TRUE(session.WaitUntil([&] {
+    return session.RowText(7) == " ( ) (S)et minimum fights to play.  Currently set to 42";
+  })) << session.ScreenText();
+  ASSERT_TRUE(WaitForMenu(session));
+  EXPECT_EQ(session.CellAt(3, 5).Glyph, CheckMark);  // a hot key does not move the mark
+  session.Send("Q");
+  EXPECT_EQ(session.WaitForExit().Code, 0);
+  EXPECT_EQ(sandbox.Read("igm/GORVO.CFG"), sandbox.LordDir() + "\r\n42\r\n\r\n0\r\n");
+  ExpectUsersScreenBack(session);
+}
+
+TEST(InstallerEndToEnd, InstallThenUninstallWithAutoDeletion) {
+  IgmSandbox sandbox(VZ_PROGRAM_PATH);
+  const std::string entry = sandbox.IgmDir() + "GORVO.EXE *\r\n`@G`4orvo `@W`4ixtel\r\n";
+  {
+    PtySession session(sandbox.InIgmDirectory(ShellBefore));
+    ASSERT_TRUE(WaitForTitleScreen(session));
+    session.Send(keys::Enter);
+    ASSERT_TRUE(WaitForMenu(session));
+    session.Send("i");
+    ASSERT_TRUE(session.WaitForText("  Directory :" + sandbox.LordDir())) << session.ScreenText();
+    session.Send(keys::Enter);
+    ASSERT_TRUE(session.WaitForText("  Choice [Y] :")) << session.ScreenText();
+    EXPECT_NE(session.ScreenText().find("  (3) Night Market"), std::string::npos) << session.ScreenText();
+    EXPECT_NE(session.ScreenText().find("  Adding Line 2: Gorvo Wixtel"), std::string::npos);
+    session.Send(keys::Enter);
+    ASSERT_TRUE(session.WaitForText("<MORE>")) << session.ScreenText();
+    EXPECT_EQ(session.RowText(3), "  Successfully installed Gorvo Wixtel.");
+    session.Send(" ");
+    const ExitStatus status = session.WaitForExit();
+    EXPECT_EQ(status.Code, 0);
+    ExpectUsersScreenBack(session);
+  }
+  EXPECT_EQ(sandbox.Read("lord/3RDPARTY.DAT"), IgmSandbox::OtherPlaces + entry);
+  EXPECT_EQ(CountLines(sandbox.Read("lord/LOGNOW.TXT")), IgmSandbox::NewsLines + 4);
+  const std::string bar = sandbox.Read("lord/bar.txt");
+  EXPECT_EQ(CountLines(bar), 22);
+  EXPECT_TRUE(bar.starts_with("  `%Patron 3\r\n")) << bar;
+  EXPECT_TRUE(bar.ends_with("  `2Plimb!!!!!.........\r\n")) << bar;
+  EXPECT_EQ(sandbox.Read("igm/GORVO.CFG"), sandbox.Config());
+  EXPECT_FALSE(sandbox.Exists("lord/GORVO.BAK"));
+
+  PtySession session(sandbox.InIgmDirectory(ShellBefore));
+  ASSERT_TRUE(WaitForTitleScreen(session));
+  session.Send(keys::Enter);
+  ASSERT_TRUE(WaitForMenu(session));
+  session.Send("u");
+  ASSERT_TRUE(session.WaitForText("<MORE>")) << session.ScreenText();
+  EXPECT_NE(session.ScreenText().find("RADD!  I found it..."), std::string::npos) << session.ScreenText();
+  session.Send(" ");
+  // The question is asked with the cursor shown.
+  ASSERT_TRUE(session.WaitUntil([&] {
+    return session.ScreenText().find("Any other key to abort this option:") != std::string::npos &&
+           session.CursorVisible();
+  })) << session.ScreenText();
+  session.Send("*");
+  const ExitStatus status = session.WaitForExit();
+  EXPECT_TRUE(status.Exited);
+  EXPECT_EQ(status.Code, 0);
+  ExpectTerminalGivenBack(session);
+  // The program's last messages stay on the shell's screen.
+  const std::string shown = session.ScreenText();
+  EXPECT_NE(shown.find("  Deleting \"gorvo.cfg\"....Spanked!"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("  Thanks for nuthing. (jerk) =p"), std::string::npos) << shown;
+
+  EXPECT_EQ(sandbox.Read("lord/3RDPARTY.DAT"), IgmSandbox::OtherPlaces);
+  EXPECT_FALSE(sandbox.Exists("lord/3RDPARTY.HOL"));
+  for (const char* name : IgmSandbox::IgmFiles) EXPECT_FALSE(sandbox.Exists(std::string("igm/") + name)) << name;
+}
+
+TEST(InstallerEndToEnd, MissingConfigEndsOnTheErrorScreenWithError2) {
+  IgmSandbox sandbox(VZ_PROGRAM_PATH, /*withConfig=*/false);
+  Launch launch = sandbox.InIgmDirectory();
+  launch.Rows = 30;  // room for "loading.." and the 25 rows of the last screen below it
+  PtySession session(launch);
+  ASSERT_TRUE(WaitForTitleScreen(session));
+  session.Send(keys::Enter);
+  const ExitStatus status = session.WaitForExit();
+  EXPECT_TRUE(status.Exited);
+  EXPECT_EQ(status.Code, 2);
+  ExpectTerminalGivenBack(session);
+  // The error screen stays on the shell's screen, one row down, below "loading..".
+  EXPECT_EQ(session.RowText(1), "loading..");
+  const auto text = [&](int column, int row, size_t length) {
+    std::string got;
+    for (int c = column; c < column + static_cast<int>(length); ++c) {
+      const char32_t glyph = session.CellAt(c, row + 1).Glyph;
+      got.push_back(glyph < 0x80 ? static_cast<char>(glyph) : '?');
+    }
+    return got;
+  };
+  EXPECT_EQ(text(60, 8, 2), "2 ") << session.ScreenText();
+  EXPECT_EQ(text(60, 9, 15), "DOS ERROR      ");
+  EXPECT_EQ(text(47, 11, 14), "File not found");
+  EXPECT_EQ(session.CellAt(60, 9).Foreground, 15);
+  EXPECT_EQ(session.Output().find("Runtime error 0"), std::string::npos);  // the handler took the report
+
+  const std::string log = sandbox.Read("igm/ERROR.LOG");
+  EXPECT_NE(log.find("\r\nExitcode = 2\r\nDOS ERROR      File not found\r\n"), std::string::npos) << log;
+  // The screen in the report is the title screen the error came after.
+  EXPECT_NE(log.find("The IGM Config Program"), std::string::npos) << log;
+}
+
+TEST(InstallerEndToEnd, CtrlCInTheMenuEndsWith255AndWritesNoLog) {
+  IgmSandbox sandbox(VZ_PROGRAM_PATH);
+  Launch launch = sandbox.InIgmDirectory();
+  launch.Rows = 30;
+  PtySession session(launch);
+  ASSERT_TRUE(WaitForTitleScreen(session));
+  session.Send(keys::Enter);
+  ASSERT_TRUE(WaitForMenu(session));
+  session.Send(keys::CtrlC);
+  const ExitStatus status = session.WaitForExit();
+  EXPECT_TRUE(status.Exited);
+  EXPECT_EQ(status.Code, 255);
+  ExpectTerminalGivenBack(session);
+  EXPECT_EQ(session.RowText(1), "loading..");
+  EXPECT_TRUE(session.RowText(6).starts_with(" (\u221A^C(I)nstall")) << session.ScreenText();
+  EXPECT_FALSE(sandbox.Exists("igm/ERROR.LOG"));
+  EXPECT_EQ(sandbox.Read("igm/GORVO.CFG"), sandbox.Config());
+}
+
+}  // namespace
+}  // namespace vz::e2e

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/start_up.h"
+#include "console/console.h"
+#include "sys/clock.h"
+#include "tests/support/installer_fixture.h"
+
+namespace vz {
+namespace {
+using namespace vz::test;
+
+constexpr uint8_t PgUp = 73, PgDn = 81;
+
+// The console as it stood at each pause: the frames of the attract prompt.
+struct Frame {
+  ScreenBuffer cells;
+  int column, row;
+  bool cursorVisible;
+};
+
+class FrameRecorder : public Clock {
+ public:
+  explicit FrameRecorder(Clock& inner) : inner_(inner) {}
+  LocalDateTime LocalNow() override { return inner_.LocalNow(); }
+  SteadyTime SteadyNow() override { return inner_.SteadyNow(); }
+  void SleepUntil(SteadyTime deadline) override {
+    frames.push_back({Console.ScreenCells, Console.Column, Console.Row, Console.CursorVisible});
+    inner_.SleepUntil(deadline);
+  }
+  std::vector<Frame> frames;
+
+ private:
+  Clock& inner_;
+};
+
+class StartUpTest : public InstallerTest {
+ protected:
+  StartUpTest() {
+    WriteFileBytes("GORVO.CFG", "/srv/lord/\r\n5\r\n\r\n0\r\n");
+    // The user's screen: a shell's line in its colour, the cursor below it.
+    SetForeground(2);
+    WriteText("$ ./vazazizi");
+    WriteLineEnd();
+    SetClock(&recorder);
+  }
+
+  // The user's screen as the program found it, with "loading.." below the shell's line.
+  void ExpectUsersScreenBack() {
+    EXPECT_EQ(TrimmedRow(1), "$ ./vazazizi");
+    EXPECT_EQ(TrimmedRow(2), "loading..");
+    EXPECT_EQ(AttributeAt(1, 2), 0x02);  // in the colours in force at the start
+    for (int row = 3; row <= ScreenRows; ++row) EXPECT_EQ(TrimmedRow(row), "") << row;
+    EXPECT_EQ(CursorColumn(), 1);
+    EXPECT_EQ(CursorRow(), 3);
+    EXPECT_TRUE(Console.CursorVisible);
+    EXPECT_FALSE(headless.display.UserScreenSaved());
+  }
+
+  FrameRecorder recorder{headless.clock};
+};
+
+TEST_F(StartUpTest, TitleAndPromptThenMenuThenQuitGivesTheScreenBack) {
+  headless.display.PressAt(std::chrono::milliseconds(300), Key{'x', 0});
+  headless.display.Press('q');
+  EXPECT_EQ(RunToEnd(RunInstaller), 0);
+  ExpectUsersScreenBack();
+
+  ASSERT_FALSE(recorder.frames.empty());
+  const Frame& first = recorder.frames.front();
+  EXPECT_EQ(TrimmedRow(first.cells, 1), "");
+  EXPECT_EQ(TrimmedRow(first.cells, 13), std::string(28, ' ') + "The IGM Config Program");
+  // The highlight starts on the second letter, flipped and in white, between two dark grey dots.
+  EXPECT_EQ(TrimmedRow(first.cells, 18), std::string(30, ' ') + "\xF9sMack enter key\xF9");
+  for (int column = 31; column <= 47; ++column) {
+    const uint8_t expected = column == 31 || column == 47 ? 0x08 : column == 33 ? 0x0F : 0x07;
+    EXPECT_EQ(first.cells[17 * ScreenColumns + column - 1].Attribute, expected) << column;
+  }
+  EXPECT_EQ(first.column, 32);
+  EXPECT_EQ(first.row, 18);
+  EXPECT_FALSE(first.cursorVisible);
+
+  // At the key that ends the prompt it is blanked; the title stays.
+  const ScreenBuffer& atKey = headless.display.ScreensAtKeyReads().at(0);
+  EXPECT_EQ(TrimmedRow(atKey, 18), "");
+  EXPECT_EQ(TrimmedRow(atKey, 13), TrimmedRow(first.cells, 13));
+  EXPECT_TRUE(ScreenAtKeyShows(1, {" ( ) (Q)uit To Dos"}));
+}
+
+TEST_F(StartUpTest, PageDownAtThePromptQuitsAtOnce) {
+  headless.display.PressExtended(PgDn);
+  EXPECT_EQ(RunToEnd(RunInstaller), 0);
+  EXPECT_EQ(headless.display.ScreensAtKeyReads().size(), 1u);  // the scan code was the menu's key
+  ExpectUsersScreenBack();
+}
+
+TEST_F(StartUpTest, PageUpAtThePromptStartsInstall) {
+  headless.display.PressExtended(PgUp);
+  EXPECT_THROW(RunToEnd(RunInstaller), ScriptExhausted);
+  ASSERT_EQ(headless.display.ScreensAtKeyReads().size(), 2u);
+  const ScreenBuffer& atField = headless.display.ScreensAtKeyReads()[1];
+  EXPECT_TRUE(TrimmedRow(atField, 11).starts_with("  Please tell me where your LORD.EXE is."));
+  EXPECT_EQ(TrimmedRow(atField, 12), "  Directory :/srv/lord/");
+}
+
+}  // namespace
+}  // namespace vz
