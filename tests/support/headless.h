@@ -36,6 +36,30 @@ class FakeClock : public Clock {
   int sleeps_ = 0;
 };
 
+// The console as it stood when the program went to sleep (a pause or a wait): the frames of an
+// animation, one per pause.
+struct Frame {
+  ScreenBuffer Cells;
+  int Column, Row;
+  bool CursorVisible;
+};
+
+// A clock that keeps a Frame at every sleep and leaves the time to the clock it wraps.
+class FrameRecorder : public Clock {
+ public:
+  explicit FrameRecorder(Clock& inner) : inner_(inner) {}
+  LocalDateTime LocalNow() override { return inner_.LocalNow(); }
+  SteadyTime SteadyNow() override { return inner_.SteadyNow(); }
+  void SleepUntil(SteadyTime deadline) override {
+    frames.push_back({Console.ScreenCells, Console.Column, Console.Row, Console.CursorVisible});
+    inner_.SleepUntil(deadline);
+  }
+  std::vector<Frame> frames;
+
+ private:
+  Clock& inner_;
+};
+
 // Thrown when the program reads a key the script does not have: a test that forgot a key fails
 // instead of hanging.
 struct ScriptExhausted : std::runtime_error {

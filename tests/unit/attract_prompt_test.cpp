@@ -14,22 +14,6 @@ namespace {
 using namespace vz::test;
 using std::chrono::milliseconds;
 
-// The fake clock, keeping a copy of the screen at every pause: one copy per frame of the prompt.
-class FrameRecorder : public Clock {
- public:
-  explicit FrameRecorder(FakeClock& clock) : clock_(clock) {}
-  LocalDateTime LocalNow() override { return clock_.LocalNow(); }
-  SteadyTime SteadyNow() override { return clock_.SteadyNow(); }
-  void SleepUntil(SteadyTime deadline) override {
-    frames.push_back(Console.ScreenCells);
-    clock_.SleepUntil(deadline);
-  }
-  std::vector<ScreenBuffer> frames;
-
- private:
-  FakeClock& clock_;
-};
-
 Cell At(const ScreenBuffer& screen, int column, int row) {
   return screen[(row - 1) * ScreenColumns + column - 1];
 }
@@ -44,7 +28,8 @@ class AttractPromptTest : public ::testing::Test {
   // after checking the frame: the dots, the text in light grey, one letter flipped in white.
   std::vector<int> Highlights(const std::string& visible) {
     std::vector<int> indices;
-    for (const ScreenBuffer& frame : recorder.frames) {
+    for (const Frame& recorded : recorder.frames) {
+    const ScreenBuffer& frame = recorded.Cells;
       EXPECT_EQ(At(frame, 31, 18), (Cell{0xF9, 0x08}));
       EXPECT_EQ(At(frame, 32 + static_cast<int>(visible.size()), 18), (Cell{0xF9, 0x08}));
       int highlighted = 0;
@@ -120,7 +105,8 @@ TEST_F(AttractPromptTest, AnEmptyTextShowsTheDotsAndWaits) {
   headless.display.PressAt(milliseconds(60 * 3), Key{'\r', 0});
   AttractPrompt("");
   ASSERT_EQ(recorder.frames.size(), 3u);
-  for (const ScreenBuffer& frame : recorder.frames) {
+  for (const Frame& recorded : recorder.frames) {
+    const ScreenBuffer& frame = recorded.Cells;
     EXPECT_EQ(At(frame, 31, 18), (Cell{0xF9, 0x08}));
     EXPECT_EQ(At(frame, 32, 18), (Cell{0xF9, 0x08}));
   }
@@ -135,8 +121,8 @@ TEST_F(AttractPromptTest, RewritesAColouredTextInLightGreyAndBlanksInTheCurrentB
   headless.display.PressAt(milliseconds(60), Key{'\r', 0});
   AttractPrompt("|12Go");
   ASSERT_EQ(recorder.frames.size(), 1u);
-  EXPECT_EQ(At(recorder.frames[0], 32, 18), (Cell{'G', 0x17}));
-  EXPECT_EQ(At(recorder.frames[0], 33, 18), (Cell{'O', 0x1F}));
+  EXPECT_EQ(At(recorder.frames[0].Cells, 32, 18), (Cell{'G', 0x17}));
+  EXPECT_EQ(At(recorder.frames[0].Cells, 33, 18), (Cell{'O', 0x1F}));
   for (int column = 31; column <= 34; ++column)
     EXPECT_EQ(CellAt(column, 18), (Cell{' ', 0x17})) << "column " << column;
   EXPECT_EQ(Console.TextAttribute, 0x17);

@@ -13,28 +13,6 @@ using namespace vz::test;
 
 constexpr uint8_t PgUp = 73, PgDn = 81;
 
-// The console as it stood at each pause: the frames of the attract prompt.
-struct Frame {
-  ScreenBuffer cells;
-  int column, row;
-  bool cursorVisible;
-};
-
-class FrameRecorder : public Clock {
- public:
-  explicit FrameRecorder(Clock& inner) : inner_(inner) {}
-  LocalDateTime LocalNow() override { return inner_.LocalNow(); }
-  SteadyTime SteadyNow() override { return inner_.SteadyNow(); }
-  void SleepUntil(SteadyTime deadline) override {
-    frames.push_back({Console.ScreenCells, Console.Column, Console.Row, Console.CursorVisible});
-    inner_.SleepUntil(deadline);
-  }
-  std::vector<Frame> frames;
-
- private:
-  Clock& inner_;
-};
-
 class StartUpTest : public InstallerTest {
  protected:
   StartUpTest() {
@@ -69,22 +47,22 @@ TEST_F(StartUpTest, TitleAndPromptThenMenuThenQuitGivesTheScreenBack) {
 
   ASSERT_FALSE(recorder.frames.empty());
   const Frame& first = recorder.frames.front();
-  EXPECT_EQ(TrimmedRow(first.cells, 1), "");
-  EXPECT_EQ(TrimmedRow(first.cells, 13), std::string(28, ' ') + "The IGM Config Program");
+  EXPECT_EQ(TrimmedRow(first.Cells, 1), "");
+  EXPECT_EQ(TrimmedRow(first.Cells, 13), std::string(28, ' ') + "The IGM Config Program");
   // The highlight starts on the second letter, flipped and in white, between two dark grey dots.
-  EXPECT_EQ(TrimmedRow(first.cells, 18), std::string(30, ' ') + "\xF9sMack enter key\xF9");
+  EXPECT_EQ(TrimmedRow(first.Cells, 18), std::string(30, ' ') + "\xF9sMack enter key\xF9");
   for (int column = 31; column <= 47; ++column) {
     const uint8_t expected = column == 31 || column == 47 ? 0x08 : column == 33 ? 0x0F : 0x07;
-    EXPECT_EQ(first.cells[17 * ScreenColumns + column - 1].Attribute, expected) << column;
+    EXPECT_EQ(first.Cells[17 * ScreenColumns + column - 1].Attribute, expected) << column;
   }
-  EXPECT_EQ(first.column, 32);
-  EXPECT_EQ(first.row, 18);
-  EXPECT_FALSE(first.cursorVisible);
+  EXPECT_EQ(first.Column, 32);
+  EXPECT_EQ(first.Row, 18);
+  EXPECT_FALSE(first.CursorVisible);
 
   // At the key that ends the prompt it is blanked; the title stays.
   const ScreenBuffer& atKey = headless.display.ScreensAtKeyReads().at(0);
   EXPECT_EQ(TrimmedRow(atKey, 18), "");
-  EXPECT_EQ(TrimmedRow(atKey, 13), TrimmedRow(first.cells, 13));
+  EXPECT_EQ(TrimmedRow(atKey, 13), TrimmedRow(first.Cells, 13));
   EXPECT_TRUE(ScreenAtKeyShows(1, {" ( ) (Q)uit To Dos"}));
 }
 
