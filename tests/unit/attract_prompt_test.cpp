@@ -29,7 +29,7 @@ class AttractPromptTest : public ::testing::Test {
   std::vector<int> Highlights(const std::string& visible) {
     std::vector<int> indices;
     for (const Frame& recorded : recorder.frames) {
-    const ScreenBuffer& frame = recorded.Cells;
+      const ScreenBuffer& frame = recorded.Cells;
       EXPECT_EQ(At(frame, 31, 18), (Cell{0xF9, 0x08}));
       EXPECT_EQ(At(frame, 32 + static_cast<int>(visible.size()), 18), (Cell{0xF9, 0x08}));
       int highlighted = 0;
