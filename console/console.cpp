@@ -162,8 +162,8 @@ bool KeyWaiting() {
   return Console.Screen != nullptr && Console.Screen->KeyAvailable();
 }
 
+// The clock shows the screen before it sleeps, as for every other wait.
 void PauseMilliseconds(int milliseconds) {
-  PresentScreen();
   Clock& clock = TheClock();
   clock.SleepUntil(clock.SteadyNow() + std::chrono::milliseconds(std::max(milliseconds, 0)));
 }
