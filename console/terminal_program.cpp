@@ -67,6 +67,8 @@ int RunOnTerminal(void (*program)()) {
   const std::string report = DefaultErrorReport();
   std::fwrite(report.data(), 1, report.size(), stdout);
   std::fflush(stdout);
+  const std::string notes = UserNotesText();
+  std::fwrite(notes.data(), 1, notes.size(), stderr);
   // A signal that came when nothing waited any more still ends the process as it asked.
   if (int signal = TakeTerminationSignal(); signal != 0) EndBySignal(signal);
   return ProcessExitCode();

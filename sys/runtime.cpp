@@ -68,6 +68,14 @@ std::string DefaultErrorReport() {
   return text;
 }
 
+void AddUserNote(std::string_view note) { Runtime.UserNotes.emplace_back(note); }
+
+std::string UserNotesText() {
+  std::string text;
+  for (const std::string& note : Runtime.UserNotes) text += "vazazizi: " + note + "\n";
+  return text;
+}
+
 int ProcessExitCode() { return Runtime.ExitCode & 0xFF; }
 
 void ResetRuntime() { Runtime = RuntimeState{}; }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <source_location>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace vz {
 
@@ -51,6 +53,7 @@ struct RuntimeState {
   int ExitCode = 0;
   ErrorAddress ErrorAddr;      // 0:0 = none
   ExitHandler ExitProc = nullptr;  // head of the exit-handler chain
+  std::vector<std::string> UserNotes;  // see AddUserNote
 };
 extern RuntimeState Runtime;
 
@@ -74,6 +77,12 @@ void CheckIo(const Where& where = Where::current());
 void RunExitHandlers();
 // "Runtime error 002 at 1A2B:0045." when the error address is still set; empty otherwise.
 std::string DefaultErrorReport();
+// A line telling the user why something was refused or is missing (a file and the reason). The
+// screen may be gone when the program ends, so the notes are printed on standard error once the
+// terminal is given back, each as "vazazizi: <note>".
+void AddUserNote(std::string_view note);
+// The notes as printed at the end: one line each, "" when there are none.
+std::string UserNotesText();
 // The exit code the process ends with (its low byte).
 int ProcessExitCode();
 

@@ -86,6 +86,16 @@ TEST_F(RuntimeTest, TheChainRunsNewestFirstAndAFailingHandlerHandsOn) {
   EXPECT_EQ(ProcessExitCode(), 105);
 }
 
+TEST_F(RuntimeTest, UserNotesAreLinesInTheirOrderUntilReset) {
+  EXPECT_EQ(UserNotesText(), "");
+  AddUserNote("3RDPARTY.DAT and 3rdparty.dat are both here");
+  AddUserNote("ERROR.LOG could not be written");
+  EXPECT_EQ(UserNotesText(),
+            "vazazizi: 3RDPARTY.DAT and 3rdparty.dat are both here\nvazazizi: ERROR.LOG could not be written\n");
+  ResetRuntime();
+  EXPECT_EQ(UserNotesText(), "");
+}
+
 struct ErrnoCase {
   int err;
   int dos;
