@@ -1,5 +1,6 @@
 #include "app/igm_config.h"
 
+#include "app/directories.h"
 #include "sys/text_file.h"
 
 namespace vz {
@@ -39,6 +40,7 @@ void ResetInstallerState() {
   ProgramDir.clear();
   MenuChoice = 0;
   SelectedItem = 1;
+  Drives = DriveMap{};
 }
 
 }  // namespace vz

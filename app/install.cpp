@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/announce.h"
+#include "app/directories.h"
 #include "app/igm_config.h"
 #include "app/main_menu.h"
 #include "app/messages.h"
@@ -35,7 +36,7 @@ void ProgressDot() {
 }
 
 void LoadLordDirectory() {
-  if (!FileExists(ProgramDir + "GORVO.CFG")) return;
+  if (!FileExists(ProgramDir + "GORVO.CFG")) return;  // ProgramDir is this system's own name
   TextFile file;
   BindFile(file, ProgramDir + "GORVO.CFG");
   OpenForReading(file);
@@ -43,7 +44,7 @@ void LoadLordDirectory() {
   CloseFile(file);
 }
 
-void AskLordDirectory() {
+bool AskLordDirectory() {
   for (;;) {
     WriteCodedLine("");
     WriteCodedLine("  `8Please tell me where your LORD.EXE is.");
@@ -51,24 +52,29 @@ void AskLordDirectory() {
     WriteCoded("`#");
     CursorOn();
     WritePiped("|B4|15");
-    EditField(IgmConfig.LordDirectory, ' ', 45, 45);
+    const bool entered = EditField(IgmConfig.LordDirectory, ' ', 45, ShortTextCapacity, /*escapeWhenEmpty=*/true);
     WritePiped("|B0");
     CursorOff();
+    if (!entered) return false;  // Esc on the empty field: back to the menu
     WriteCodedLine("");
     WriteCodedLine("");
     WriteCoded("  `9That path is.");
     for (int i = 0; i < 3; ++i) ProgressDot();
-    // The directory is used as typed: without its trailing "/" the name tested is wrong.
-    if (FileExists(IgmConfig.LordDirectory + "LORD.EXE")) return;
+    const DirectoryForms forms = LordDirectoryForms(IgmConfig.LordDirectory);
+    if (forms.Refusal.empty()) {
+      IgmConfig.LordDirectory = Cut(forms.Text);  // with its trailing separator, in DOS form under a map
+      if (LordFileExists("LORD.EXE")) return true;
+    }
     WriteCodedLine("`bBAD`2!");
     WriteCodedLine("");
-    WriteCodedLine("  `%DoH! LORD.EXE isn't in there.  Try again!");
+    if (!forms.Refusal.empty()) WriteCodedLine(Cut("  `%DoH! " + forms.Refusal));
+    else WriteCodedLine("  `%DoH! LORD.EXE isn't in there.  Try again!");
   }
 }
 
 void FindOtherPlacesEntry() {
   TextFile file;
-  BindFile(file, IgmConfig.LordDirectory + "3RDPARTY.DAT");
+  BindFile(file, LordFile("3RDPARTY.DAT"));
   OpenForReading(file);
   int16_t entryCount = 0;
   AlreadyInstalled = false;
@@ -91,7 +97,7 @@ void FindOtherPlacesEntry() {
 void AddOtherPlacesEntry() {
   WriteCodedLine("");
   TextFile file;
-  BindFile(file, IgmConfig.LordDirectory + "3rdparty.dat");
+  BindFile(file, LordFile("3rdparty.dat"));
   OpenForAppending(file);
   WriteCodedLine(Cut("  `0Adding Line 1: `%" + NewEntryCommand));
   WriteText(file, NewEntryCommand);
@@ -106,8 +112,17 @@ void AddOtherPlacesEntry() {
 
 bool InstallIgm() {
   MoveCursor(1, 10);
+  // LORD's list gets the program's directory: under a drive map it must have a DOS form.
+  const DirectoryForms programDirectory = ProgramDirectoryForms();
+  if (!programDirectory.Refusal.empty()) {
+    WriteCodedLine("");
+    WriteCodedLine(Cut("  `%DoH! " + programDirectory.Refusal));
+    WriteCodedLine("");
+    MorePrompt();
+    return false;
+  }
   LoadLordDirectory();
-  AskLordDirectory();
+  if (!AskLordDirectory()) return false;
   WriteIgmConfig(ProgramDir + "GORVO.CFG");
   WriteCodedLine("`%VERIFIED`2!");
   WriteCodedLine("");
@@ -117,7 +132,7 @@ bool InstallIgm() {
   WriteCodedLine("");
   WriteCodedLine("");
 
-  if (!FileExists(IgmConfig.LordDirectory + "3rdparty.dat")) {
+  if (!LordFileExists("3rdparty.dat")) {
     WriteCodedLines({"  `4ERROR MAN!", "",
                 "  `0No `%3RDPARTY.DAT `0file found in that dir.  Remember, LORD will",
                 "  automatically create it, after your 1st user plays.  `2(actually, ",
@@ -138,11 +153,11 @@ bool InstallIgm() {
 
   WriteCodedLine("  `%Everything looks good!");
   WaitHundredths(40);
-  NewEntryCommand = Cut(ProgramDir + "GORVO.EXE *");
+  NewEntryCommand = Cut(programDirectory.Text + "GORVO.EXE *");
   NewEntryName = "`@G`4orvo `@W`4ixtel";
   WriteCodedLine(Cut("  `8Opening " + IgmConfig.LordDirectory + "3RDPARTY.DAT..."));
 
-  if (!FileExists(IgmConfig.LordDirectory + "3rdparty.dat")) {  // gone since the first look
+  if (!LordFileExists("3rdparty.dat")) {  // gone since the first look
     WriteCodedLines({"", "  `%Doh!!", "", "  `2The 3RDPARTY.DAT file could not be found.  Please verify that it",
                 "  is truly there.  It should come with your lord archive.", ""});
     MorePrompt();

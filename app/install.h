@@ -9,8 +9,9 @@ namespace vz {
 
 // True when the entry was added; the program then shuts down.
 bool InstallIgm();
-// Asks for LORD's directory until LORD.EXE is found there.
-void AskLordDirectory();
+// Asks for LORD's directory until LORD.EXE is found there; false when the user backs out with
+// Esc on the empty field.
+bool AskLordDirectory();
 // Shows every entry's name, numbered; stops at the IGM's own (AlreadyInstalled).
 void FindOtherPlacesEntry();
 // Appends the IGM's two lines to 3RDPARTY.DAT.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/directories.h"
 #include "app/igm_config.h"
 #include "app/install.h"
 #include "app/minimum_fights.h"
@@ -49,7 +50,7 @@ void DrawMainMenu() {
   WriteCodedLine(" `3( ) `%(`9Q`%)uit To Dos");
   WriteCodedLine("");
   WriteCodedLine("");
-  WriteCodedLine(Cut("  `9Your Current Directory be `%" + ProgramDir + "`0."));
+  WriteCodedLine(Cut("  `9Your Current Directory be `%" + ProgramDirectoryForms().Text + "`0."));
   WriteCodedLine("");
   WriteCodedLine("");
 }

@@ -1,5 +1,6 @@
 #include "app/start_up.h"
 
+#include "app/directories.h"
 #include "app/igm_config.h"
 #include "app/main_menu.h"
 #include "console/attract_prompt.h"
@@ -17,7 +18,7 @@ namespace vz {
 void StartUp() {
   WriteCodedLine("loading..");
   SaveScreen();
-  ProgramDir = ProgramDirectory();
+  ProgramDir = ProgramDirectory(InvokedAs);
   CursorOff();
   ClearScreen();
   auto title = TitleScreenImage();

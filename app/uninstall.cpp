@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/directories.h"
 #include "app/igm_config.h"
 #include "app/install.h"
 #include "app/main_menu.h"
@@ -33,16 +34,20 @@ bool AskListDirectory() {
   WriteCoded("  Directory :");
   WritePiped("|B4|15");
   CursorOn();
-  EditField(IgmConfig.LordDirectory, ' ', 45, 45);
+  const bool entered = EditField(IgmConfig.LordDirectory, ' ', 45, ShortTextCapacity, /*escapeWhenEmpty=*/true);
   CursorOff();
   WritePiped("|B0");
+  if (!entered) return false;  // Esc on the empty field: back to the menu
   WriteCodedLine("");
   WriteCoded("  `9That path is.");
   for (int i = 0; i < 3; ++i) ProgressDot();
-  if (!FileExists(IgmConfig.LordDirectory + "3rdparty.dat")) {
+  const DirectoryForms forms = LordDirectoryForms(IgmConfig.LordDirectory);
+  if (forms.Refusal.empty()) IgmConfig.LordDirectory = Cut(forms.Text);
+  if (!forms.Refusal.empty() || !LordFileExists("3rdparty.dat")) {
     WriteCodedLine("`bBAD`2!");
     WriteCodedLine("");
-    WriteCodedLine("  `%DoH! 3RDPARTY.DAT isn't in there.  Try again.");
+    if (!forms.Refusal.empty()) WriteCodedLine(Cut("  `%DoH! " + forms.Refusal));
+    else WriteCodedLine("  `%DoH! 3RDPARTY.DAT isn't in there.  Try again.");
     MorePrompt();
     return false;
   }
@@ -53,10 +58,10 @@ bool AskListDirectory() {
 
 void RemoveOtherPlacesEntry() {
   TextFile list;
-  BindFile(list, IgmConfig.LordDirectory + "3RDPARTY.DAT");
+  BindFile(list, LordFile("3RDPARTY.DAT"));
   OpenForReading(list);
   TextFile copy;
-  CreateReplacement(copy, IgmConfig.LordDirectory + "3rdparty.dat", IgmConfig.LordDirectory + "3RDPARTY.HOL");
+  CreateReplacement(copy, LordFile("3rdparty.dat"), LordFile("3RDPARTY.HOL"));
   bool skipNextLine = false;
   int16_t entryCount = 0;
   EntryFound = false;
@@ -85,10 +90,10 @@ void RemoveOtherPlacesEntry() {
   CommitReplacement(copy);
 }
 
-void DeleteWithNotice(std::string_view fileName) {
+void DeleteWithNotice(std::string_view fileName, std::string_view systemName) {
   WriteCoded(Cut("  `9Deleting `%\"" + std::string(fileName) + "\"...."));
   WaitHundredths(10);
-  EraseIfExists(fileName);
+  EraseIfExists(systemName.empty() ? fileName : systemName);
   WriteCodedLine("`9Spanked!");
 }
 
@@ -105,7 +110,7 @@ void AutoDelete() {
   if (MenuChoice != '*') return;
   for (std::string_view name : {"gorvo.exe", "gorvo.doc", "file_id.diz", "3rdparty.txt", "gorvo.cfg"})
     DeleteWithNotice(name);
-  DeleteWithNotice(IgmConfig.LordDirectory + "gorvo.dat");
+  DeleteWithNotice(IgmConfig.LordDirectory + "gorvo.dat", LordFile("gorvo.dat"));
   WriteCodedLine("");
   WriteCodedLine("  `%Thanks for nuthing. `2(`0jerk`2) =p");
   WriteCodedLine("");
@@ -121,7 +126,7 @@ void UninstallIgm() {
   ProgressDot();
   ProgressDot();
   WriteCodedLine("");
-  if (!FileExists(IgmConfig.LordDirectory + "3rdparty.dat") && !AskListDirectory()) return;
+  if (!LordFileExists("3rdparty.dat") && !AskListDirectory()) return;
   WriteCodedLine("");
   WriteCoded("  `%Molesting your 3RDPARTY.DAT file.");
   ProgressDot();

@@ -7,13 +7,16 @@
 namespace vz {
 
 void UninstallIgm();
-// One prompt for the directory of 3RDPARTY.DAT; true when it is there.
+// One prompt for the directory of 3RDPARTY.DAT; true when it is there, false when it is not or
+// the user backs out with Esc on the empty field.
 bool AskListDirectory();
 // Copies 3RDPARTY.DAT without the IGM's entry (a line naming GORVO.EXE and the line after it)
 // and puts the copy in its place.
 void RemoveOtherPlacesEntry();
 void AutoDelete();
-void DeleteWithNotice(std::string_view fileName);
+// Shows the deletion of `fileName` and erases it (by `systemName`, the name on this system, when
+// that differs from the one shown).
+void DeleteWithNotice(std::string_view fileName, std::string_view systemName = {});
 
 extern bool EntryFound;
 

@@ -1,5 +1,7 @@
 #include "console/edit_field.h"
 
+#include <algorithm>
+
 #include "console/console.h"
 
 namespace vz {
@@ -7,28 +9,41 @@ namespace vz {
 namespace {
 
 constexpr int BackspaceKey = 8;
+constexpr int LineFeedKey = 10;
 constexpr int EnterKey = 13;
+constexpr int EndOfFileKey = 26;  // Ctrl-Z ends a text file
 constexpr int EscKey = 27;
 constexpr int CtrlXKey = 24;
 constexpr int HomeScan = 71, LeftScan = 75, RightScan = 77, EndScan = 79, InsScan = 82, DelScan = 83;
 
 }  // namespace
 
-void EditField(ShortText& text, uint8_t fill, int16_t width, int16_t limit) {
-  if (limit == 0) return;
+bool EditField(ShortText& text, uint8_t fill, int16_t width, int16_t limit, bool escapeWhenEmpty) {
+  if (limit == 0) return true;
   const int start = CursorColumn();
   int end = start + width;
   if (end > 79) end = 79;
-  const size_t fieldLimit = static_cast<size_t>(end - start);
+  const auto fieldWidth = static_cast<size_t>(end - start);
+  const size_t fieldLimit = limit > width ? std::min<size_t>(static_cast<size_t>(limit), ShortTextCapacity) : fieldWidth;
   size_t index = text.size();
+  size_t first = 0;  // the first character shown when the text is longer than the field
   bool insertMode = true;
 
   for (;;) {
+    // A text that fits is shown whole from the field's start; a longer one through a window
+    // that follows the cursor, which stays inside the field.
+    if (text.size() <= fieldWidth) {
+      first = 0;
+    } else {
+      first = std::min(first, index);
+      if (index >= first + fieldWidth) first = index - fieldWidth + 1;
+      first = std::min(first, text.size() - fieldWidth + 1);
+    }
     MoveCursor(start, CursorRow());
     for (int i = start; i < end; ++i) WriteChar(fill);
     MoveCursor(start, CursorRow());
-    WriteText(text);
-    MoveCursor(start + static_cast<int>(index), CursorRow());
+    WriteText(std::string_view(text).substr(first, fieldWidth));
+    MoveCursor(start + static_cast<int>(index - first), CursorRow());
 
     int key = GetKey();
     switch (key) {
@@ -36,12 +51,16 @@ void EditField(ShortText& text, uint8_t fill, int16_t width, int16_t limit) {
         if (index > 0) text.erase(--index, 1);
         break;
       case EnterKey:
-        return;
+        return true;
       case EscKey:
       case CtrlXKey:
+        if (key == EscKey && escapeWhenEmpty && text.empty()) return false;
         text.clear();
         index = 0;
         break;
+      case LineFeedKey:
+      case EndOfFileKey:
+        break;  // stored, it would end the line or the file it is written to
       case 0:
         switch (GetKey()) {
           case HomeScan: index = 0; break;

@@ -1,5 +1,6 @@
 #include "sys/probes.h"
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -8,6 +9,30 @@
 #include "sys/text_file.h"
 
 namespace vz {
+
+namespace {
+
+// An absolute path without "", "." and ".." components, ending in "/". ".." is taken lexically,
+// as the shell does for the directory it shows.
+std::string LexicallyClean(std::string_view path) {
+  std::string clean = "/";
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view part = path.substr(start, end - start);
+    if (part == "..") {
+      if (clean.size() > 1) clean.erase(clean.find_last_of('/', clean.size() - 2) + 1);
+    } else if (!part.empty() && part != ".") {
+      clean.append(part);
+      clean.push_back('/');
+    }
+    start = end + 1;
+  }
+  return clean;
+}
+
+}  // namespace
 
 ShortText IntToText(int32_t value) { return std::to_string(value); }
 
@@ -38,13 +63,25 @@ void EraseIfExists(std::string_view fileName) {
   TryEraseFile(file);
 }
 
-ShortText ProgramDirectory() {
+ShortText CurrentDirectory() {
   FileSystem& fs = TheFileSystem();
+  const char* shellName = std::getenv("PWD");
+  struct stat named{}, current{};
+  if (shellName != nullptr && shellName[0] == '/' && fs.Status(shellName, named) == 0 &&
+      fs.Status(".", current) == 0 && named.st_dev == current.st_dev && named.st_ino == current.st_ino) {
+    return LexicallyClean(shellName);
+  }
   std::string path;
-  if (fs.RealPath("/proc/self/exe", path) == 0) return DirectoryPart(path);
-  // Without /proc: the current directory, where the program is normally started.
-  if (fs.RealPath(".", path) == 0) return path.back() == '/' ? path : path + "/";
+  if (fs.RealPath(".", path) == 0) return LexicallyClean(path);
   return "./";
+}
+
+ShortText ProgramDirectory(std::string_view invokedAs) {
+  const size_t slash = invokedAs.find_last_of('/');
+  if (slash == std::string_view::npos) return CurrentDirectory();
+  const std::string_view directory = invokedAs.substr(0, slash + 1);
+  if (directory.starts_with('/')) return LexicallyClean(directory);
+  return LexicallyClean(CurrentDirectory() + std::string(directory));
 }
 
 }  // namespace vz

@@ -16,7 +16,12 @@ bool FileExists(std::string_view fileName);
 // Erases the file when FileExists says it is there. A failed erase stays pending and ends the
 // program at the next automatic operation.
 void EraseIfExists(std::string_view fileName);
-// The real directory of the running program, ending in "/".
-ShortText ProgramDirectory();
+// The directory the program was started from, as typed, ending in "/": the directory part of
+// `invokedAs` (argv[0]), symlinks not resolved, so a link to the program counts as being where
+// the link is. Started without a "/" (found through PATH) or with no name: the current directory.
+ShortText ProgramDirectory(std::string_view invokedAs);
+// The current directory ending in "/": the shell's name for it ($PWD) when that names the same
+// directory, so a directory reached through a link keeps that name; else the real path.
+ShortText CurrentDirectory();
 
 }  // namespace vz

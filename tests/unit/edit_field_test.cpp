@@ -67,7 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"OverwriteBelowTheLimitAppends", "12", 3, {X(Ins), {'3'}}, "123", 3},
         EditCase{"OverwriteReplacesInTheMiddle", "12", 3, {X(Ins), X(Home), {'9'}}, "92", 1},
         EditCase{"InsTogglesBack", "12", 3, {X(Ins), X(Ins), X(Home), {'9'}}, "912", 1},
-        EditCase{"ControlCodesAreCharacters", "", 5, {{9}, {1}, {26}, {255}}, "\t\x01\x1A\xFF", 4},
+        EditCase{"ControlCodesAreCharacters", "", 5, {{9}, {1}, {28}, {255}}, "\t\x01\x1C\xFF", 4},
+        // Bytes that end a line or a text file where the text is stored are never taken.
+        EditCase{"LineAndFileEndsAreDropped", "5", 3, {{10}, {26}, {'0'}, {10}}, "50", 2},
         EditCase{"OtherExtendedKeysDoNothing", "ab", 5, {X(Up), X(Down), X(F1), X(133)}, "ab", 2},
         EditCase{"LeftAndRightStayInside", "ab", 5, {X(Right), X(Home), X(Left), X(End), X(Right), X(Left)}, "ab", 1},
         EditCase{"LongStartCanBeShortened", "abcdef", 3, {{8}, {8}, {8}, {8}, {'x'}}, "abx", 3}),
@@ -123,6 +125,79 @@ TEST_F(EditFieldTest, EveryCallStartsInInsertMode) {
   MoveCursor(1, 1);
   EditField(text, '.', 5, 5);
   EXPECT_EQ(text, "912");
+}
+
+// A limit above the width: the text grows to it and the field keeps its width, showing the part
+// around the cursor.
+TEST_F(EditFieldTest, LongTextScrollsSidewaysInsideTheField) {
+  const std::string typed = "/srv/sbbs/xtrn/lord/a-directory-far-longer-than-the-field/";  // 58 characters
+  headless.display.Type(typed);
+  headless.display.PressExtended(Home);
+  headless.display.PressExtended(Right);
+  headless.display.PressExtended(End);
+  headless.display.Press(13);
+  MoveCursor(14, 12);
+  ShortText text;
+  EXPECT_TRUE(EditField(text, ' ', 45, 255));
+  EXPECT_EQ(text, typed);
+  const auto& screens = headless.display.ScreensAtKeyReads();
+  // Typing on past the field: its last 44 characters, the cursor in the field's last column.
+  EXPECT_EQ(TrimmedRow(screens[58], 12), std::string(13, ' ') + typed.substr(14));
+  // Home shows the start, and the cursor moves inside the window until it has to slide.
+  EXPECT_EQ(TrimmedRow(screens[59], 12), std::string(13, ' ') + typed.substr(0, 45));
+  EXPECT_EQ(TrimmedRow(screens[60], 12), std::string(13, ' ') + typed.substr(0, 45));
+  EXPECT_EQ(TrimmedRow(12), std::string(13, ' ') + typed.substr(14));
+  EXPECT_EQ(CursorColumn(), 58);
+  EXPECT_EQ(CharacterAt(59, 12), ' ');  // nothing runs past the field
+}
+
+TEST_F(EditFieldTest, LongTextStopsAt255Characters) {
+  headless.display.Type(std::string(300, 'd'));
+  headless.display.Press(13);
+  MoveCursor(14, 12);
+  ShortText text;
+  EditField(text, ' ', 45, 255);
+  EXPECT_EQ(text, std::string(255, 'd'));
+}
+
+TEST_F(EditFieldTest, LongStartIsShownAroundTheCursorAndEditedAnywhere) {
+  std::string start;
+  for (int i = 0; i < 10; ++i) start += std::string(9, static_cast<char>('a' + i)) + "/";  // 100 characters
+  headless.display.PressExtended(Home);
+  headless.display.PressExtended(Del);
+  for (int i = 0; i < 50; ++i) headless.display.PressExtended(Right);
+  headless.display.Press('X');
+  headless.display.Press(13);
+  MoveCursor(14, 12);
+  ShortText text = start;
+  EditField(text, '.', 45, 255);
+  EXPECT_EQ(text, start.substr(1, 50) + "X" + start.substr(51));
+  EXPECT_EQ(TrimmedRow(12).substr(13), text.substr(51 - 44, 45));
+  EXPECT_EQ(CursorColumn(), 14 + 44);
+}
+
+TEST_F(EditFieldTest, EscOnAnEmptyFieldLeavesItWhenAsked) {
+  struct {
+    const char* start;
+    std::vector<uint8_t> keys;
+    bool escapeWhenEmpty;
+    bool entered;
+    const char* result;
+  } const cases[] = {
+      {"", {27}, true, false, ""},
+      {"/srv/lord/", {27, 27}, true, false, ""},  // the first Esc empties, the second leaves
+      {"/srv/lord/", {27, 'x', 13}, true, true, "x"},
+      {"", {13}, true, true, ""},                 // Enter on the empty field keeps its meaning
+      {"", {27, 27, '1', 13}, false, true, "1"},  // other fields: Esc only empties
+  };
+  for (const auto& c : cases) {
+    for (uint8_t key : c.keys) headless.display.Press(key);
+    MoveCursor(14, 12);
+    ShortText text = c.start;
+    EXPECT_EQ(EditField(text, ' ', 45, 255, c.escapeWhenEmpty), c.entered) << c.start;
+    EXPECT_EQ(text, c.result) << c.start;
+    EXPECT_EQ(headless.display.KeysLeft(), 0u);
+  }
 }
 
 TEST_F(EditFieldTest, EmptyTextShowsOnlyTheFill) {

@@ -103,5 +103,22 @@ TEST_F(IgmConfigTest, EmptyMinimumFightsBecomesOne) {
   EXPECT_EQ(TrimmedRow(7), " ( ) (S)et minimum fights to play.  Currently set to 1");
 }
 
+TEST_F(IgmConfigTest, LineAndFileEndsTypedInTheFieldNeverReachTheFile) {
+  struct {
+    std::vector<uint8_t> typed;
+    const char* stored;
+  } const cases[] = {{{'5', 10}, "5"}, {{10, '5', 26}, "5"}, {{'a', 26, 'b', 'c'}, "abc"}};
+  for (const auto& c : cases) {
+    WriteFileBytes("GORVO.CFG", "/lord/\r\n7\r\n\r\n0\r\n");
+    headless.display.Press('S');
+    headless.display.Press(27);
+    for (uint8_t key : c.typed) headless.display.Press(key);
+    headless.display.Press(13);
+    headless.display.Press('Q');
+    EXPECT_EQ(RunToEnd(RunMainMenu), -1);
+    EXPECT_EQ(ReadFileBytes("GORVO.CFG"), "/lord/\r\n" + std::string(c.stored) + "\r\n\r\n0\r\n");
+  }
+}
+
 }  // namespace
 }  // namespace vz

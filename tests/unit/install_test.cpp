@@ -80,18 +80,14 @@ TEST_F(InstallTest, NoAnswerMeansNoAnnouncement) {
   EXPECT_EQ(headless.display.ScreensAtKeyReads().size(), 3u);
 }
 
-TEST_F(InstallTest, DirectoryWithoutSeparatorIsBadUntilFixed) {
+TEST_F(InstallTest, DirectoryWithoutSeparatorGetsOne) {
   WriteFileBytes("igm/GORVO.CFG", dir.Dir() + "lord\r\n5\r\n\r\n0\r\n");
   WriteFileBytes("lord/3RDPARTY.DAT", OtherModules);
-  headless.display.Press(13);   // "…/lord" tests "…/lordLORD.EXE"
-  headless.display.Press('/');
-  headless.display.Press(13);
-  headless.display.Press('n');
-  headless.display.Press(' ');
-  EXPECT_TRUE(InstallIgm());
-  EXPECT_TRUE(ScreenAtKeyShows(1, {"  That path is....BAD!", "", "  DoH! LORD.EXE isn't in there.  Try again!", "",
-                                   "  Please tell me where your LORD.EXE is.", "  Directory :" + dir.Dir() + "lord"}));
+  EXPECT_TRUE(InstallAnswering('n'));
+  EXPECT_TRUE(ScreenAtKeyShows(1, {"  That path is....VERIFIED!", "", "  Molesting the 3RDPARTY.DAT file...", ""}));
+  EXPECT_TRUE(ScreenAtKeyShows(1, {"  Opening " + lordDir + "3RDPARTY.DAT..."}));
   EXPECT_EQ(ReadFileBytes("igm/GORVO.CFG"), lordDir + "\r\n5\r\nline3\r\n9\r\n");
+  EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), OtherModules + NewEntry());
 }
 
 TEST_F(InstallTest, MissingListStoresTheDirectoryAndReturns) {

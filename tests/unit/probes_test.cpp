@@ -94,16 +94,46 @@ TEST_F(ProbeTest, AFailedEraseEndsTheProgramAtTheNextAutomaticOperation) {
   EXPECT_TRUE(std::filesystem::exists("gorvo.cfg"));
 }
 
-TEST_F(ProbeTest, ProgramDirectoryIsTheRealDirectoryOfTheProgram) {
-  ShortText programDirectory = ProgramDirectory();
-  ASSERT_FALSE(programDirectory.empty());
-  EXPECT_EQ(programDirectory.front(), '/');
-  EXPECT_EQ(programDirectory.back(), '/');
-  EXPECT_TRUE(std::filesystem::is_regular_file(programDirectory + "unit_tests"));
-  {
-    FaultyFileSystem faulty;  // no /proc: the current directory stands in
-    faulty.FailCall(1, ENOENT);
-    EXPECT_EQ(ProgramDirectory(), std::filesystem::canonical(".").string() + "/");
+// The current directory reached through a link, as a sysop's shell would hold it in $PWD.
+class ProgramDirectoryTest : public ::testing::Test {
+ protected:
+  ProgramDirectoryTest() {
+    std::filesystem::create_directories("real/igm");
+    std::filesystem::create_directory_symlink(dir.Dir() + "real", "linked");
+    previousPwd_ = std::getenv("PWD") != nullptr ? std::getenv("PWD") : "";
+    std::filesystem::current_path("linked/igm");
+    setenv("PWD", (dir.Dir() + "linked/igm").c_str(), 1);
+  }
+  ~ProgramDirectoryTest() override {
+    setenv("PWD", previousPwd_.c_str(), 1);
+    std::filesystem::current_path(dir.Path());
+  }
+  TempDirectory dir;
+  std::string previousPwd_;
+};
+
+TEST_F(ProgramDirectoryTest, IsWhereTheProgramWasStartedFromAsTyped) {
+  const std::string here = dir.Dir() + "linked/igm/";
+  struct {
+    const char* invokedAs;
+    std::string directory;
+  } const cases[] = {
+      {"/srv/bbs/igm/vazazizi", "/srv/bbs/igm/"},    // a link there counts as being there
+      {"/srv//bbs/./igm/vazazizi", "/srv/bbs/igm/"},
+      {"./vazazizi", here},
+      {"../igm/vazazizi", here},                      // ".." as the shell takes it, through the link
+      {"bin/vazazizi", here + "bin/"},
+      {"vazazizi", here},                             // found through PATH: the current directory
+      {"", here},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ProgramDirectory(c.invokedAs), c.directory) << c.invokedAs;
+}
+
+TEST_F(ProgramDirectoryTest, APwdNamingAnotherDirectoryIsNotBelieved) {
+  const std::string real = std::filesystem::canonical(".").string() + "/";
+  for (const std::string& pwd : {dir.Dir() + "real/", std::string("relative/igm"), dir.Dir() + "missing"}) {
+    setenv("PWD", pwd.c_str(), 1);
+    EXPECT_EQ(CurrentDirectory(), real) << pwd;
   }
 }
 

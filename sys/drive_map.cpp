@@ -1,0 +1,178 @@
+#include "sys/drive_map.h"
+
+#include <vector>
+
+namespace vz {
+
+namespace {
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string UpperCopy(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = Upper(c);
+  return upper;
+}
+
+// The components of a path split at any of `separators`; "" and "." are dropped and ".." takes
+// the previous one away (never above the root).
+std::vector<std::string> Components(std::string_view path, std::string_view separators) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find_first_of(separators, start);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view part = path.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.emplace_back(part);
+    }
+    start = end + 1;
+  }
+  return parts;
+}
+
+std::string Join(const std::vector<std::string>& parts, size_t from, char separator) {
+  std::string joined;
+  for (size_t i = from; i < parts.size(); ++i) {
+    joined += parts[i];
+    joined += separator;
+  }
+  return joined;
+}
+
+// A name for a one-line message: long ones are cut.
+std::string Named(std::string_view name, size_t longest) {
+  return name.size() <= longest ? std::string(name) : std::string(name.substr(0, longest)) + "...";
+}
+
+std::string NotDosName(std::string_view component) {
+  return "\"" + Named(component, 32) + "\" is no DOS 8.3 name: rename it.";
+}
+
+bool IsDosForm(std::string_view text) {
+  const bool drive = text.size() >= 2 && text[1] == ':' && Upper(text[0]) >= 'A' && Upper(text[0]) <= 'Z';
+  return drive || text.find('\\') != std::string_view::npos;
+}
+
+DirectoryForms FromDosForm(const DriveMap& map, std::string_view typed) {
+  DirectoryForms forms;
+  if (typed.size() < 2 || typed[1] != ':') {
+    forms.Refusal = "A DOS directory needs its drive letter, as in D:\\LORD\\.";
+    return forms;
+  }
+  const char letter = Upper(typed[0]);
+  auto root = map.Roots.find(letter);
+  if (root == map.Roots.end()) {
+    forms.Refusal = std::string("Drive ") + letter + ": is not mapped: start me with --drive " + letter +
+                    ":=<its directory>.";
+    return forms;
+  }
+  std::vector<std::string> parts = Components(typed.substr(2), "\\/");
+  for (std::string& part : parts) {
+    if (!IsDosName(part)) {
+      forms.Refusal = NotDosName(part);
+      return forms;
+    }
+    part = UpperCopy(part);
+  }
+  forms.Text = std::string(1, letter) + ":\\" + Join(parts, 0, '\\');
+  forms.Host = root->second + Join(parts, 0, '/');
+  return forms;
+}
+
+DirectoryForms FromHostForm(const DriveMap& map, std::string_view typed, std::string_view currentDirectory) {
+  DirectoryForms forms;
+  const std::string absolute =
+      typed.starts_with('/') ? std::string(typed) : std::string(currentDirectory) + "/" + std::string(typed);
+  const std::vector<std::string> parts = Components(absolute, "/");
+  // The longest mapped directory that holds the path.
+  char letter = 0;
+  size_t rootDepth = 0;
+  for (const auto& [drive, root] : map.Roots) {
+    const std::vector<std::string> rootParts = Components(root, "/");
+    if (rootParts.size() > parts.size() || (letter != 0 && rootParts.size() <= rootDepth)) continue;
+    bool inside = true;
+    for (size_t i = 0; i < rootParts.size() && inside; ++i) inside = rootParts[i] == parts[i];
+    if (inside) {
+      letter = drive;
+      rootDepth = rootParts.size();
+    }
+  }
+  forms.Host = "/" + Join(parts, 0, '/');
+  if (letter == 0) {
+    forms.Refusal = Named(forms.Host, 28) + " is on no mapped drive (--drive).";
+    return forms;
+  }
+  std::vector<std::string> dosParts;
+  for (size_t i = rootDepth; i < parts.size(); ++i) {
+    if (!IsDosName(parts[i])) {
+      forms.Refusal = NotDosName(parts[i]);
+      return forms;
+    }
+    dosParts.push_back(UpperCopy(parts[i]));
+  }
+  forms.Text = std::string(1, letter) + ":\\" + Join(dosParts, 0, '\\');
+  return forms;
+}
+
+}  // namespace
+
+bool ParseDriveArgument(std::string_view value, DriveMap& map, std::string& error) {
+  const char letter = value.empty() ? 0 : Upper(value[0]);
+  if (letter < 'A' || letter > 'Z' || value.size() < 2 || value[1] != ':') {
+    error = "drive \"" + std::string(value) + "\" does not start with a drive letter and a colon, as in D:=/srv/bbs";
+    return false;
+  }
+  if (value.size() < 3 || value[2] != '=') {
+    error = "drive \"" + std::string(value) + "\" lacks the \"=\" before its directory, as in D:=/srv/bbs";
+    return false;
+  }
+  const std::string_view root = value.substr(3);
+  if (!root.starts_with('/')) {
+    error = "drive \"" + std::string(value) + "\" needs an absolute directory, as in D:=/srv/bbs";
+    return false;
+  }
+  map.Roots[letter] = "/" + Join(Components(root, "/"), 0, '/');
+  return true;
+}
+
+bool ParseDriveList(std::string_view value, DriveMap& map, std::string& error) {
+  size_t start = 0;
+  while (start <= value.size()) {
+    size_t end = value.find(';', start);
+    if (end == std::string_view::npos) end = value.size();
+    const std::string_view entry = value.substr(start, end - start);
+    if (!entry.empty() && !ParseDriveArgument(entry, map, error)) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+bool IsDosName(std::string_view name) {
+  const size_t dot = name.find('.');
+  const std::string_view base = name.substr(0, dot);
+  const std::string_view extension = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || extension.size() > 3) return false;
+  if (dot != std::string_view::npos && extension.empty()) return false;
+  constexpr std::string_view Forbidden = " \"*+,./:;<=>?[\\]|";
+  for (std::string_view part : {base, extension})
+    for (char c : part)
+      if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) == 127 ||
+          Forbidden.find(c) != std::string_view::npos)
+        return false;
+  return true;
+}
+
+DirectoryForms MapDirectory(const DriveMap& map, std::string_view typed, std::string_view currentDirectory) {
+  if (typed.empty()) return {};
+  if (map.Empty()) {
+    std::string text(typed);
+    if (!text.ends_with('/')) text += '/';
+    return {text, text, ""};
+  }
+  return IsDosForm(typed) ? FromDosForm(map, typed) : FromHostForm(map, typed, currentDirectory);
+}
+
+}  // namespace vz

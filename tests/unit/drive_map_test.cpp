@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "sys/drive_map.h"
+
+namespace vz {
+namespace {
+
+DriveMap Map(std::initializer_list<const char*> entries) {
+  DriveMap map;
+  std::string error;
+  for (const char* entry : entries) EXPECT_TRUE(ParseDriveArgument(entry, map, error)) << entry << ": " << error;
+  return map;
+}
+
+struct MapCase {
+  const char* typed;
+  const char* text;     // stored and shown
+  const char* host;     // the directory on this system
+  const char* refusal;  // "" when accepted
+};
+
+// D: is the BBS's tree, with its door directory mapped again as E:, nested inside it.
+const DriveMap BbsMap = Map({"D:=/srv/sbbs", "e:=/srv/sbbs/xtrn/doors/", "C:=/"});
+
+class MapDirectoryCases : public ::testing::TestWithParam<MapCase> {};
+
+TEST_P(MapDirectoryCases, GivesBothFormsOrARefusal) {
+  const MapCase& c = GetParam();
+  const DirectoryForms forms = MapDirectory(BbsMap, c.typed, "/srv/sbbs/xtrn/");
+  EXPECT_EQ(forms.Refusal, c.refusal) << c.typed;
+  if (std::string(c.refusal).empty()) {
+    EXPECT_EQ(forms.Text, c.text) << c.typed;
+    EXPECT_EQ(forms.Host, c.host) << c.typed;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UnderAMap, MapDirectoryCases,
+    ::testing::Values(
+        // DOS to this system: any case and separator, the trailing one added.
+        MapCase{"D:\\XTRN\\LORD\\", "D:\\XTRN\\LORD\\", "/srv/sbbs/XTRN/LORD/", ""},
+        MapCase{"d:\\xtrn\\lord", "D:\\XTRN\\LORD\\", "/srv/sbbs/XTRN/LORD/", ""},
+        MapCase{"D:/xtrn/lord/", "D:\\XTRN\\LORD\\", "/srv/sbbs/XTRN/LORD/", ""},
+        MapCase{"D:\\", "D:\\", "/srv/sbbs/", ""},
+        MapCase{"D:", "D:\\", "/srv/sbbs/", ""},
+        MapCase{"E:\\GORVO\\.\\..\\GORVO", "E:\\GORVO\\", "/srv/sbbs/xtrn/doors/GORVO/", ""},
+        MapCase{"D:\\LORD.V4\\", "D:\\LORD.V4\\", "/srv/sbbs/LORD.V4/", ""},
+        // This system to DOS: the longest mapped directory wins, trailing separators either way.
+        MapCase{"/srv/sbbs/xtrn/lord/", "D:\\XTRN\\LORD\\", "/srv/sbbs/xtrn/lord/", ""},
+        MapCase{"/srv/sbbs/xtrn/lord", "D:\\XTRN\\LORD\\", "/srv/sbbs/xtrn/lord/", ""},
+        MapCase{"/srv/sbbs/xtrn/doors/gorvo", "E:\\GORVO\\", "/srv/sbbs/xtrn/doors/gorvo/", ""},
+        MapCase{"/srv/sbbs/xtrn/doors", "E:\\", "/srv/sbbs/xtrn/doors/", ""},
+        MapCase{"/srv/sbbs", "D:\\", "/srv/sbbs/", ""},
+        MapCase{"/srv//sbbs/./xtrn/../xtrn/lord", "D:\\XTRN\\LORD\\", "/srv/sbbs/xtrn/lord/", ""},
+        MapCase{"lord", "D:\\XTRN\\LORD\\", "/srv/sbbs/xtrn/lord/", ""},  // from the current directory
+        MapCase{"/home/bbs/lord", "C:\\HOME\\BBS\\LORD\\", "/home/bbs/lord/", ""},
+        MapCase{"", "", "", ""},  // the current directory, as without a map
+        // Refusals, each naming what is wrong and what to do.
+        MapCase{"/srv/sbbs/xtrn/gorvo-wixtel/", "", "", "\"gorvo-wixtel\" is no DOS 8.3 name: rename it."},
+        MapCase{"/srv/sbbs/Doors2024", "", "", "\"Doors2024\" is no DOS 8.3 name: rename it."},
+        MapCase{"D:\\XTRN\\LORD.EXE.OLD", "", "", "\"LORD.EXE.OLD\" is no DOS 8.3 name: rename it."},
+        MapCase{"D:\\MY LORD", "", "", "\"MY LORD\" is no DOS 8.3 name: rename it."},
+        MapCase{"D:\\LORD.\\", "", "", "\"LORD.\" is no DOS 8.3 name: rename it."},
+        MapCase{"D:\\XTRN\\.LORD", "", "", "\".LORD\" is no DOS 8.3 name: rename it."},
+        MapCase{"Q:\\LORD\\", "", "", "Drive Q: is not mapped: start me with --drive Q:=<its directory>."},
+        MapCase{"\\XTRN\\LORD\\", "", "", "A DOS directory needs its drive letter, as in D:\\LORD\\."}));
+
+TEST(MapDirectory, OutsideEveryMappedDirectoryIsRefused) {
+  const DriveMap map = Map({"D:=/srv/sbbs"});
+  EXPECT_EQ(MapDirectory(map, "/srv/sbbs2/lord/", "/").Refusal, "/srv/sbbs2/lord/ is on no mapped drive (--drive).");
+  EXPECT_EQ(MapDirectory(map, "/home/bbs/a/very/long/way/to/lord/", "/").Refusal,
+            "/home/bbs/a/very/long/way/to... is on no mapped drive (--drive).");
+}
+
+TEST(MapDirectory, WithoutAMapTheTypedTextGetsItsSeparator) {
+  const DriveMap none;
+  struct {
+    const char* typed;
+    const char* both;
+  } const cases[] = {{"/srv/lord", "/srv/lord/"}, {"/srv/lord/", "/srv/lord/"}, {"lord", "lord/"},
+                     {"/srv/gorvo-wixtel", "/srv/gorvo-wixtel/"}, {"D:\\LORD", "D:\\LORD/"}, {"", ""}};
+  for (const auto& c : cases) {
+    const DirectoryForms forms = MapDirectory(none, c.typed, "/cwd/");
+    EXPECT_EQ(forms.Text, c.both) << c.typed;
+    EXPECT_EQ(forms.Host, c.both) << c.typed;
+    EXPECT_EQ(forms.Refusal, "") << c.typed;
+  }
+}
+
+TEST(DriveArguments, MalformedValuesAreRefusedWithTheirReason) {
+  struct {
+    const char* value;
+    const char* error;
+  } const cases[] = {
+      {"=/srv/sbbs", "drive \"=/srv/sbbs\" does not start with a drive letter and a colon, as in D:=/srv/bbs"},
+      {"1:=/srv", "drive \"1:=/srv\" does not start with a drive letter and a colon, as in D:=/srv/bbs"},
+      {"DD:=/srv", "drive \"DD:=/srv\" does not start with a drive letter and a colon, as in D:=/srv/bbs"},
+      {"D:/srv/sbbs", "drive \"D:/srv/sbbs\" lacks the \"=\" before its directory, as in D:=/srv/bbs"},
+      {"D:", "drive \"D:\" lacks the \"=\" before its directory, as in D:=/srv/bbs"},
+      {"D:=srv/sbbs", "drive \"D:=srv/sbbs\" needs an absolute directory, as in D:=/srv/bbs"},
+      {"D:=", "drive \"D:=\" needs an absolute directory, as in D:=/srv/bbs"},
+      {"", "drive \"\" does not start with a drive letter and a colon, as in D:=/srv/bbs"},
+  };
+  for (const auto& c : cases) {
+    DriveMap map;
+    std::string error;
+    EXPECT_FALSE(ParseDriveArgument(c.value, map, error)) << c.value;
+    EXPECT_EQ(error, c.error);
+    EXPECT_TRUE(map.Empty()) << c.value;
+  }
+}
+
+TEST(DriveArguments, ListsSeparateEntriesBySemicolonsAndKeepSpaces) {
+  DriveMap map;
+  std::string error;
+  ASSERT_TRUE(ParseDriveList("d:=/srv/my bbs;;C:=/home/bbs/.dosemu/drive_c/;D:=/srv/sbbs", map, error)) << error;
+  EXPECT_EQ(map.Roots, (std::map<char, std::string>{{'C', "/home/bbs/.dosemu/drive_c/"}, {'D', "/srv/sbbs/"}}));
+  ASSERT_TRUE(ParseDriveList("", map, error));
+  EXPECT_EQ(map.Roots.size(), 2u);
+  EXPECT_FALSE(ParseDriveList("C:=/x;D=/y", map, error));
+  EXPECT_EQ(error, "drive \"D=/y\" does not start with a drive letter and a colon, as in D:=/srv/bbs");
+}
+
+TEST(IsDosName, EightDotThree) {
+  for (const char* good : {"LORD", "lord", "A", "GORVO.EXE", "12345678.123", "X.Y", "_$~!#%&-", "{A}@^`'(", "\x82T\xC9"})
+    EXPECT_TRUE(IsDosName(good)) << good;
+  for (const char* bad : {"", "123456789", "A.1234", "A.B.C", ".A", "A.", "A B", "A+B", "A,B", "A;B", "A=B", "A[1]",
+                          "A\"B", "A*", "A?", "A|B", "A<B", "A\tB", "A\x7F"})
+    EXPECT_FALSE(IsDosName(bad)) << bad;
+}
+
+}  // namespace
+}  // namespace vz
