@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/directories.h"
 #include "app/igm_config.h"
 #include "app/install.h"
 #include "console/console.h"
@@ -113,6 +114,106 @@ TEST_F(InstallTest, AlreadyInstalledLeavesTheListAlone) {
                            " before using this option. DoH!"}));
   EXPECT_EQ(ReadFileBytes("lord/3rdparty.dat"), list);
   EXPECT_EQ(std::distance(fs::directory_iterator("lord"), fs::directory_iterator()), 2);  // no second list
+}
+
+TEST_F(InstallTest, EscOnTheEmptyFieldGoesBackToTheMenuWithNothingWritten) {
+  WriteFileBytes("lord/3RDPARTY.DAT", OtherModules);
+  struct {
+    const char* name;
+    std::vector<uint8_t> keys;
+  } const cases[] = {{"at once", {27, 27}},
+                     {"after a BAD try", {27, 'x', 13, 27, 27}}};
+  for (const auto& c : cases) {
+    for (uint8_t key : c.keys) headless.display.Press(key);
+    EXPECT_FALSE(InstallIgm()) << c.name;
+    EXPECT_EQ(headless.display.KeysLeft(), 0u) << c.name;
+    EXPECT_FALSE(Console.CursorVisible);
+  }
+  EXPECT_EQ(ReadFileBytes("igm/GORVO.CFG"), lordDir + "\r\n5\r\nline3\r\n9\r\n");
+  EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), OtherModules);
+  EXPECT_EQ(std::distance(fs::directory_iterator("lord"), fs::directory_iterator()), 2);
+}
+
+// The directory on disk is named in UTF-8; the field and GORVO.CFG hold code page 437.
+TEST_F(InstallTest, DirectoryWithCharactersBeyondAsciiIsFound) {
+  fs::create_directory("l\xC3\xB6rd");  // "lörd"
+  WriteFileBytes("l\xC3\xB6rd/LORD.EXE", "MZ");
+  WriteFileBytes("l\xC3\xB6rd/3RDPARTY.DAT", OtherModules);
+  const std::string typed = dir.Dir() + "l\x94rd";  // ö is 94h
+  headless.display.Press(24);
+  headless.display.Type(typed);
+  EXPECT_TRUE(InstallAnswering('n'));
+  EXPECT_EQ(ReadFileBytes("igm/GORVO.CFG"), typed + "/\r\n5\r\nline3\r\n9\r\n");
+  EXPECT_EQ(ReadFileBytes("l\xC3\xB6rd/3RDPARTY.DAT"), OtherModules + NewEntry());
+  EXPECT_TRUE(ScreenAtKeyShows(typed.size() + 2, {"  Opening " + typed + "/3RDPARTY.DAT..."}));
+}
+
+// LORD runs under a DOS emulator whose drive D: is the temporary directory.
+class InstallUnderADriveMap : public InstallTest {
+ protected:
+  InstallUnderADriveMap() {
+    std::string error;
+    EXPECT_TRUE(ParseDriveArgument("D:=" + dir.Dir(), Drives, error));
+  }
+  static constexpr char DosEntry[] = "D:\\IGM\\GORVO.EXE *\r\n`@G`4orvo `@W`4ixtel\r\n";
+};
+
+TEST_F(InstallUnderADriveMap, StoresAndWritesDosPaths) {
+  WriteFileBytes("lord/3RDPARTY.DAT", OtherModules);
+  EXPECT_TRUE(InstallAnswering('n'));  // GORVO.CFG holds this system's path; it is taken as well
+  EXPECT_EQ(ReadFileBytes("igm/GORVO.CFG"), "D:\\LORD\\\r\n5\r\nline3\r\n9\r\n");
+  EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), OtherModules + std::string(DosEntry));
+  EXPECT_TRUE(ScreenAtKeyShows(1, {"  Opening D:\\LORD\\3RDPARTY.DAT...", "",
+                                   "  Adding Line 1: D:\\IGM\\GORVO.EXE *", "  Adding Line 2: Gorvo Wixtel"}));
+}
+
+TEST_F(InstallUnderADriveMap, TakesATypedDosPathInAnyCase) {
+  WriteFileBytes("igm/GORVO.CFG", "d:\\lord\r\n5\r\nline3\r\n9\r\n");
+  WriteFileBytes("lord/3rdparty.dat", OtherModules);
+  EXPECT_TRUE(InstallAnswering('n'));
+  EXPECT_TRUE(ScreenAtKeyShows(0, {"  Directory :d:\\lord"}));
+  EXPECT_EQ(ReadFileBytes("igm/GORVO.CFG"), "D:\\LORD\\\r\n5\r\nline3\r\n9\r\n");
+  EXPECT_EQ(ReadFileBytes("lord/3rdparty.dat"), OtherModules + std::string(DosEntry));
+}
+
+TEST_F(InstallUnderADriveMap, ADirectoryWithoutADosFormIsRefusedAndNothingIsWritten) {
+  fs::create_directory("Doors2024");
+  WriteFileBytes("Doors2024/LORD.EXE", "MZ");
+  WriteFileBytes("Doors2024/3RDPARTY.DAT", OtherModules);
+  WriteFileBytes("lord/3RDPARTY.DAT", OtherModules);
+  headless.display.Press(24);
+  headless.display.Type(dir.Dir() + "Doors2024/");
+  headless.display.Press(13);
+  headless.display.Press(24);
+  headless.display.Type("Q:\\LORD");
+  headless.display.Press(13);
+  headless.display.Press(27);
+  headless.display.Press(27);
+  EXPECT_FALSE(InstallIgm());
+  EXPECT_TRUE(ScreenShows({"  That path is....BAD!", "", "  DoH! \"Doors2024\" is no DOS 8.3 name: rename it.", "",
+                           "  Please tell me where your LORD.EXE is."}));
+  EXPECT_TRUE(ScreenShows({"  That path is....BAD!", "",
+                           "  DoH! Drive Q: is not mapped: start me with --drive Q:=<its directory>.", "",
+                           "  Please tell me where your LORD.EXE is."}));
+  for (int row = 1; row <= 25; ++row)  // in the colour of the other complaints
+    if (TrimmedRow(row).starts_with("  DoH!")) {
+      EXPECT_EQ(AttributeAt(3, row), 0x0F) << row;
+    }
+  EXPECT_EQ(ReadFileBytes("igm/GORVO.CFG"), lordDir + "\r\n5\r\nline3\r\n9\r\n");
+  EXPECT_EQ(ReadFileBytes("Doors2024/3RDPARTY.DAT"), OtherModules);
+  EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), OtherModules);
+}
+
+TEST_F(InstallUnderADriveMap, AProgramDirectoryWithoutADosFormIsRefusedBeforeAnything) {
+  fs::create_directory("gorvo-wixtel");
+  ProgramDir = dir.Dir() + "gorvo-wixtel/";
+  WriteFileBytes("gorvo-wixtel/GORVO.CFG", "D:\\LORD\\\r\n5\r\n\r\n0\r\n");
+  WriteFileBytes("lord/3RDPARTY.DAT", OtherModules);
+  headless.display.Press(' ');
+  EXPECT_FALSE(InstallIgm());
+  EXPECT_TRUE(ScreenAtKeyShows(0, {"", "  DoH! \"gorvo-wixtel\" is no DOS 8.3 name: rename it.", "", "<MORE>"}));
+  EXPECT_EQ(ReadFileBytes("gorvo-wixtel/GORVO.CFG"), "D:\\LORD\\\r\n5\r\n\r\n0\r\n");
+  EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), OtherModules);
 }
 
 struct ListCase {

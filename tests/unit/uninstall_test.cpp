@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/directories.h"
 #include "app/igm_config.h"
 #include "app/uninstall.h"
 #include "console/console.h"
@@ -134,6 +135,52 @@ TEST_F(UninstallTest, AutoDeletionErasesInOrderAndEndsTheProgram) {
   EXPECT_TRUE(fs::exists("igm/GORVO.CFG"));  // only the current directory's is erased
   EXPECT_TRUE(Console.CursorVisible);
   EXPECT_FALSE(Runtime.ErrorAddr.IsSet());
+}
+
+TEST_F(UninstallTest, EscOnTheEmptyFieldGoesBackToTheMenuWithNothingWritten) {
+  WriteFileBytes("igm/GORVO.CFG", "/nowhere/\r\n5\r\n\r\n0\r\n");
+  WriteFileBytes("lord/3RDPARTY.DAT", "/x/GORVO.EXE *\r\nname\r\n");
+  headless.display.Press(27);
+  headless.display.Press(27);
+  EXPECT_EQ(RunToEnd(UninstallIgm), -1);
+  EXPECT_EQ(headless.display.KeysLeft(), 0u);
+  EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), "/x/GORVO.EXE *\r\nname\r\n");
+  EXPECT_EQ(ReadFileBytes("igm/GORVO.CFG"), "/nowhere/\r\n5\r\n\r\n0\r\n");
+  EXPECT_FALSE(Console.CursorVisible);
+}
+
+// LORD runs under a DOS emulator whose drive D: is the temporary directory.
+class UninstallUnderADriveMap : public UninstallTest {
+ protected:
+  UninstallUnderADriveMap() {
+    std::string error;
+    EXPECT_TRUE(ParseDriveArgument("D:=" + dir.Dir(), Drives, error));
+  }
+};
+
+TEST_F(UninstallUnderADriveMap, FindsTheListFromTheDosPathInTheConfig) {
+  WriteFileBytes("igm/GORVO.CFG", "D:\\LORD\\\r\n5\r\n\r\n0\r\n");
+  WriteFileBytes("lord/3rdparty.dat", "a.exe\r\nA\r\nD:\\IGM\\GORVO.EXE *\r\n`@G`4orvo `@W`4ixtel\r\n");
+  WriteFileBytes("lord/GORVO.DAT", "x");
+  headless.display.Press(' ');
+  headless.display.Press('*');
+  EXPECT_EQ(RunToEnd(UninstallIgm), 0);
+  EXPECT_EQ(ReadFileBytes("lord/3rdparty.dat"), "a.exe\r\nA\r\n");
+  EXPECT_TRUE(ScreenShows({"  Deleting \"D:\\LORD\\gorvo.dat\"....Spanked!"}));
+  EXPECT_FALSE(fs::exists("lord/GORVO.DAT"));
+}
+
+TEST_F(UninstallUnderADriveMap, ATypedDirectoryWithoutADosFormIsRefused) {
+  fs::create_directory("gorvo-wixtel");
+  WriteFileBytes("gorvo-wixtel/3RDPARTY.DAT", "/x/GORVO.EXE *\r\nname\r\n");
+  WriteFileBytes("igm/GORVO.CFG", "Q:\\LORD\\\r\n5\r\n\r\n0\r\n");  // an unmapped drive: asked for
+  headless.display.Press(24);
+  headless.display.Type(dir.Dir() + "gorvo-wixtel");
+  headless.display.Press(13);
+  headless.display.Press(' ');
+  EXPECT_EQ(RunToEnd(UninstallIgm), -1);
+  EXPECT_TRUE(ScreenShows({"  That path is....BAD!", "", "  DoH! \"gorvo-wixtel\" is no DOS 8.3 name: rename it."}));
+  EXPECT_EQ(ReadFileBytes("gorvo-wixtel/3RDPARTY.DAT"), "/x/GORVO.EXE *\r\nname\r\n");
 }
 
 }  // namespace
