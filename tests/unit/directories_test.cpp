@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/directories.h"
+#include "sys/host_names.h"
+#include "tests/support/headless.h"
+
+namespace vz {
+namespace {
+using namespace vz::test;
+
+struct ArgumentsCase {
+  std::vector<std::string> arguments;  // after the program's name
+  std::optional<std::string> environment;
+  std::map<char, std::string> roots;
+  std::string error;                   // "" when accepted
+};
+
+TEST(ReadDriveMap, FromTheEnvironmentThenTheCommandLine) {
+  TempDirectory dir;
+  const std::string a = dir.Dir() + "a";
+  const std::string b = dir.Dir() + "b b";  // a space in a directory
+  std::filesystem::create_directory(a);
+  std::filesystem::create_directory(b);
+  const ArgumentsCase cases[] = {
+      {{}, std::nullopt, {}, ""},
+      {{}, "", {}, ""},
+      {{"--drive", "D:=" + a}, std::nullopt, {{'D', a + "/"}}, ""},
+      {{"--drive=d:=" + a, "--drive", "E:=" + b + "/"}, std::nullopt, {{'D', a + "/"}, {'E', b + "/"}}, ""},
+      {{"--drive", "D:=" + a}, "D:=" + b + ";C:=" + a, {{'C', a + "/"}, {'D', a + "/"}}, ""},
+      {{"--other", "x"}, std::nullopt, {}, ""},  // not a drive option: left for others
+      {{"--drive"}, std::nullopt, {}, "--drive needs a value, as in --drive D:=/srv/bbs"},
+      {{"--drive", "D:" + a}, std::nullopt, {}, "--drive: drive \"D:" + a + "\" lacks the \"=\" before its directory, as in D:=/srv/bbs"},
+      {{"--drive", "D:=relative"}, std::nullopt, {}, "--drive: drive \"D:=relative\" needs an absolute directory, as in D:=/srv/bbs"},
+      {{}, "X=/srv", {}, "VAZAZIZI_DRIVES: drive \"X=/srv\" does not start with a drive letter and a colon, as in D:=/srv/bbs"},
+      {{"--drive", "D:=" + a + "/missing"}, std::nullopt, {}, "drive D:=" + a + "/missing/: no such directory"},
+      {{"--drive", "D:=" + a + "/../b b/x"}, std::nullopt, {}, "drive D:=" + b + "/x/: no such directory"},
+  };
+  for (const ArgumentsCase& c : cases) {
+    std::vector<const char*> argv = {"vazazizi"};
+    for (const std::string& argument : c.arguments) argv.push_back(argument.c_str());
+    DriveMap map;
+    std::string error;
+    const bool accepted = ReadDriveMap(static_cast<int>(argv.size()), argv.data(),
+                                       c.environment ? c.environment->c_str() : nullptr, map, error);
+    EXPECT_EQ(accepted, c.error.empty()) << c.error;
+    EXPECT_EQ(error, c.error);
+    if (accepted) {
+      EXPECT_EQ(map.Roots, c.roots);
+    }
+  }
+}
+
+TEST(HostNames, CodePage437TextAndUtf8NamesBothWays) {
+  struct {
+    const char* text;
+    const char* name;
+  } const cases[] = {{"/srv/lord/", "/srv/lord/"},
+                     {"/srv/l\x94rd/", "/srv/l\xC3\xB6rd/"},                   // ö
+                     {"\x80\xE1\xFF", "\xC3\x87\xC3\x9F\xC2\xA0"},            // Ç ß and the blank of 255
+                     {"\xB0\xDB", "\xE2\x96\x91\xE2\x96\x88"}};                // ░ █
+  for (const auto& c : cases) {
+    EXPECT_EQ(HostName(c.text), c.name) << c.text;
+    EXPECT_EQ(TextOfHostName(c.name), c.text) << c.name;
+  }
+  // Names the code page cannot show, or that are not UTF-8 at all.
+  EXPECT_EQ(TextOfHostName("a\xE2\x82\xAC" "b"), "a?b");  // €
+  EXPECT_EQ(TextOfHostName("a\xFF\xC3"), "a??");
+  EXPECT_EQ(TextOfHostName("\xE2\x98\xBA"), "?");  // ☺ is a control byte in the code page
+}
+
+}  // namespace
+}  // namespace vz
