@@ -56,6 +56,18 @@ Launch IgmSandbox::InIgmDirectory(std::string shownBefore) const {
   return launch;
 }
 
+void IgmSandbox::LinkProgramIntoIgm() {
+  fs::create_directory(root_ / "bin");
+  const fs::path binary = root_ / "bin" / fs::path(program_).filename();
+  fs::rename(program_, binary);
+  fs::create_symlink(binary, program_);
+}
+
+void IgmSandbox::WriteFile(const std::string& relative, const std::string& bytes) const {
+  fs::create_directories((root_ / relative).parent_path());
+  Write(root_ / relative, bytes);
+}
+
 std::string IgmSandbox::Read(const std::string& relative) const {
   std::ifstream in(root_ / relative, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -23,9 +23,17 @@ class IgmSandbox {
   std::string IgmDir() const { return (root_ / "igm").string() + "/"; }
   std::string LordDir() const { return (root_ / "lord").string() + "/"; }
 
+  // The sandbox itself, with its trailing "/" (a DOS drive can be mapped onto it).
+  std::string RootDir() const { return root_.string() + "/"; }
+
+  // Puts the program into bin/ and a symbolic link to it into igm/, as a sysop who links the
+  // binary into the IGM's directory has it.
+  void LinkProgramIntoIgm();
+
   // The program started from igm/, its current directory, on a terminal that shows `shownBefore`.
   Launch InIgmDirectory(std::string shownBefore = "") const;
 
+  void WriteFile(const std::string& relative, const std::string& bytes) const;
   // A file's bytes by its path below the sandbox ("lord/bar.txt"); empty when it is not there.
   std::string Read(const std::string& relative) const;
   bool Exists(const std::string& relative) const { return std::filesystem::exists(root_ / relative); }
