@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/directories.h"
 #include "app/igm_config.h"
 #include "sys/probes.h"
 #include "sys/text_file.h"
@@ -30,7 +31,7 @@ void WriteLine(TextFile& file, std::string_view text) {
 }  // namespace
 
 void AnnounceInDailyNews() {
-  const ShortText newsName = IgmConfig.LordDirectory + "LOGNOW.TXT";
+  const std::string newsName = LordFile("LOGNOW.TXT");
   if (!FileExists(newsName)) return;
   TextFile news;
   BindFile(news, newsName);
@@ -40,13 +41,13 @@ void AnnounceInDailyNews() {
 }
 
 void AnnounceInBar() {
-  const ShortText barFileName = IgmConfig.LordDirectory + "bar.txt";
+  const std::string barFileName = LordFile("bar.txt");
   if (!FileExists(barFileName)) return;
   TextFile bar;
   BindFile(bar, barFileName);
   OpenForReading(bar);
   TextFile backup;
-  CreateReplacement(backup, barFileName, IgmConfig.LordDirectory + "GORVO.BAK");
+  CreateReplacement(backup, barFileName, LordFile("GORVO.BAK"));
   // The new bar: old lines 3 to 18 (empty past the old end), then the new messages. Lines are
   // carried over whole, however long.
   std::string line;

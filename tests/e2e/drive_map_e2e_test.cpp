@@ -43,7 +43,7 @@ TEST(DriveMapEndToEnd, InstallFromALinkedProgramWritesDosPathsAndUninstallFindsT
     ASSERT_TRUE(session.WaitForText("  Choice [Y] :")) << session.ScreenText();
     EXPECT_NE(session.ScreenText().find("  Opening D:\\LORD\\3RDPARTY.DAT..."), std::string::npos) << session.ScreenText();
     EXPECT_NE(session.ScreenText().find("  Adding Line 1: D:\\IGM\\GORVO.EXE *"), std::string::npos);
-    session.Send("n");
+    session.Send(keys::Enter);  // announced
     ASSERT_TRUE(session.WaitForText("<MORE>")) << session.ScreenText();
     session.Send(" ");
     EXPECT_EQ(session.WaitForExit().Code, 0);
@@ -51,6 +51,8 @@ TEST(DriveMapEndToEnd, InstallFromALinkedProgramWritesDosPathsAndUninstallFindsT
   EXPECT_EQ(sandbox.Read("igm/GORVO.CFG"), "D:\\LORD\\\r\n5\r\n\r\n0\r\n");
   EXPECT_EQ(sandbox.Read("lord/3RDPARTY.DAT"), IgmSandbox::OtherPlaces + std::string(DosEntry));
   EXPECT_TRUE(sandbox.Exists("bin/vazazizi"));
+  EXPECT_NE(sandbox.Read("lord/LOGNOW.TXT").find("Other Places"), std::string::npos);
+  EXPECT_NE(sandbox.Read("lord/bar.txt").find("Plimb!!!!!"), std::string::npos);
 
   // The map from the environment this time, as a BBS start script would set it.
   Launch launch = sandbox.InIgmDirectory();

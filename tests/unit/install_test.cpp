@@ -160,7 +160,11 @@ class InstallUnderADriveMap : public InstallTest {
 
 TEST_F(InstallUnderADriveMap, StoresAndWritesDosPaths) {
   WriteFileBytes("lord/3RDPARTY.DAT", OtherModules);
-  EXPECT_TRUE(InstallAnswering('n'));  // GORVO.CFG holds this system's path; it is taken as well
+  WriteFileBytes("lord/LOGNOW.TXT", "news\r\n");
+  WriteFileBytes("lord/bar.txt", "bar\r\n");
+  EXPECT_TRUE(InstallAnswering(13));  // GORVO.CFG holds this system's path; it is taken as well
+  EXPECT_NE(ReadFileBytes("lord/LOGNOW.TXT"), "news\r\n");
+  EXPECT_NE(ReadFileBytes("lord/bar.txt"), "bar\r\n");
   EXPECT_EQ(ReadFileBytes("igm/GORVO.CFG"), "D:\\LORD\\\r\n5\r\nline3\r\n9\r\n");
   EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), OtherModules + std::string(DosEntry));
   EXPECT_TRUE(ScreenAtKeyShows(1, {"  Opening D:\\LORD\\3RDPARTY.DAT...", "",
