@@ -81,7 +81,9 @@ ShortText ProgramDirectory(std::string_view invokedAs) {
   if (slash == std::string_view::npos) return CurrentDirectory();
   const std::string_view directory = invokedAs.substr(0, slash + 1);
   if (directory.starts_with('/')) return LexicallyClean(directory);
-  return LexicallyClean(CurrentDirectory() + std::string(directory));
+  const ShortText current = CurrentDirectory();
+  if (!current.starts_with('/')) return current + std::string(directory);  // no name for it: as given
+  return LexicallyClean(current + std::string(directory));
 }
 
 }  // namespace vz

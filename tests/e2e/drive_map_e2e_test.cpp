@@ -103,6 +103,21 @@ TEST(DriveMapEndToEnd, ADirectoryWithoutADosFormIsRefusedAndNothingIsWritten) {
   EXPECT_EQ(sandbox.Read("lord/3RDPARTY.DAT"), IgmSandbox::OtherPlaces);
 }
 
+// Installed to a directory on PATH and started by its name: the IGM's directory is the current one.
+TEST(DriveMapEndToEnd, AProgramFoundThroughPathTakesTheCurrentDirectory) {
+  IgmSandbox sandbox(VZ_PROGRAM_PATH);
+  sandbox.LinkProgramIntoIgm();
+  Launch launch = sandbox.InIgmDirectory();
+  launch.Program = "/bin/sh";
+  launch.Arguments = {"-c", "exec vazazizi --drive D:=" + sandbox.RootDir()};
+  launch.Environment = {"PATH=" + sandbox.RootDir() + "bin:/usr/bin:/bin"};
+  PtySession session(launch);
+  ToTheMenu(session);
+  EXPECT_EQ(session.RowText(11), "  Your Current Directory be D:\\IGM\\.");
+  session.Send("q");
+  EXPECT_EQ(session.WaitForExit().Code, 0);
+}
+
 TEST(DriveMapEndToEnd, AMalformedMapIsRefusedBeforeTheScreenIsTaken) {
   IgmSandbox sandbox(VZ_PROGRAM_PATH);
   struct {
