@@ -18,7 +18,7 @@ bool RootsExist(const DriveMap& map, std::string& error) {
   for (const auto& [letter, root] : map.Roots) {
     struct stat status{};
     if (TheFileSystem().Status(HostName(root), status) != 0 || !S_ISDIR(status.st_mode)) {
-      error = std::string("drive ") + letter + ":=" + root + ": no such directory";
+      error = std::string("drive ") + letter + ":=" + HostName(root) + ": no such directory";
       return false;
     }
   }
@@ -53,6 +53,8 @@ bool ReadDriveMap(int argc, const char* const* argv, const char* environmentValu
       return false;
     }
   }
+  // The map holds code page 437 texts, as everything the program compares and shows.
+  for (auto& [letter, root] : map.Roots) root = TextOfHostName(root);
   return RootsExist(map, error);
 }
 

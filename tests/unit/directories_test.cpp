@@ -25,6 +25,7 @@ TEST(ReadDriveMap, FromTheEnvironmentThenTheCommandLine) {
   const std::string b = dir.Dir() + "b b";  // a space in a directory
   std::filesystem::create_directory(a);
   std::filesystem::create_directory(b);
+  std::filesystem::create_directory(dir.Dir() + "\xC3\xA9t\xC3\xA9");  // "été" on disk
   const ArgumentsCase cases[] = {
       {{}, std::nullopt, {}, ""},
       {{}, "", {}, ""},
@@ -32,6 +33,7 @@ TEST(ReadDriveMap, FromTheEnvironmentThenTheCommandLine) {
       {{"--drive=d:=" + a, "--drive", "E:=" + b + "/"}, std::nullopt, {{'D', a + "/"}, {'E', b + "/"}}, ""},
       {{"--drive", "D:=" + a}, "D:=" + b + ";C:=" + a, {{'C', a + "/"}, {'D', a + "/"}}, ""},
       {{"--other", "x"}, std::nullopt, {}, ""},  // not a drive option: left for others
+      {{"--drive", "D:=" + dir.Dir() + "\xC3\xA9t\xC3\xA9"}, std::nullopt, {{'D', dir.Dir() + "\x82t\x82/"}}, ""},
       {{"--drive"}, std::nullopt, {}, "--drive needs a value, as in --drive D:=/srv/bbs"},
       {{"--drive", "D:" + a}, std::nullopt, {}, "--drive: drive \"D:" + a + "\" lacks the \"=\" before its directory, as in D:=/srv/bbs"},
       {{"--drive", "D:=relative"}, std::nullopt, {}, "--drive: drive \"D:=relative\" needs an absolute directory, as in D:=/srv/bbs"},
