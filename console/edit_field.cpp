@@ -32,7 +32,7 @@ bool EditField(ShortText& text, uint8_t fill, int16_t width, int16_t limit, bool
   for (;;) {
     // A text that fits is shown whole from the field's start; a longer one through a window
     // that follows the cursor, which stays inside the field.
-    if (text.size() <= fieldWidth) {
+    if (text.size() <= fieldWidth || fieldWidth == 0) {
       first = 0;
     } else {
       first = std::min(first, index);

@@ -151,6 +151,16 @@ TEST_F(EditFieldTest, LongTextScrollsSidewaysInsideTheField) {
   EXPECT_EQ(CharacterAt(59, 12), ' ');  // nothing runs past the field
 }
 
+TEST_F(EditFieldTest, AFieldWithoutRoomShowsNothingAndStillEdits) {
+  headless.display.Type("ab");
+  headless.display.Press(13);
+  MoveCursor(79, 3);
+  ShortText text;
+  EditField(text, '.', 45, 255);
+  EXPECT_EQ(text, "ab");
+  EXPECT_EQ(CharacterAt(79, 3), ' ');
+}
+
 TEST_F(EditFieldTest, LongTextStopsAt255Characters) {
   headless.display.Type(std::string(300, 'd'));
   headless.display.Press(13);
