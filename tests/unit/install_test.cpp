@@ -148,6 +148,20 @@ TEST_F(InstallTest, DirectoryWithCharactersBeyondAsciiIsFound) {
   EXPECT_TRUE(ScreenAtKeyShows(typed.size() + 2, {"  Opening " + typed + "/3RDPARTY.DAT..."}));
 }
 
+// The IGM's directory as the system names it (UTF-8) holds GORVO.CFG; LORD's list, a code page
+// 437 text file, gets the directory in code page 437.
+TEST_F(InstallTest, ProgramDirectoryBeyondAsciiIsWrittenInTheCodePage) {
+  fs::create_directory("g\xC3\xB6rvo");  // "görvo"
+  ProgramDir = dir.Dir() + "g\xC3\xB6rvo/";
+  WriteFileBytes("g\xC3\xB6rvo/GORVO.CFG", lordDir + "\r\n5\r\nline3\r\n9\r\n");
+  WriteFileBytes("lord/3RDPARTY.DAT", OtherModules);
+  EXPECT_TRUE(InstallAnswering('n'));
+  EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"),
+            OtherModules + dir.Dir() + "g\x94rvo/GORVO.EXE *\r\n`@G`4orvo `@W`4ixtel\r\n");
+  EXPECT_EQ(ReadFileBytes("g\xC3\xB6rvo/GORVO.CFG"), lordDir + "\r\n5\r\nline3\r\n9\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 3);  // no second IGM directory
+}
+
 // LORD runs under a DOS emulator whose drive D: is the temporary directory.
 class InstallUnderADriveMap : public InstallTest {
  protected:
