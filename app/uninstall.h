@@ -9,8 +9,8 @@ namespace vz {
 void UninstallIgm();
 // One prompt for the directory of 3RDPARTY.DAT; true when it is there.
 bool AskListDirectory();
-// Copies 3RDPARTY.DAT without the IGM's entry (a line naming GORVO.EXE and the line after it)
-// and puts the copy in its place.
+// Copies 3RDPARTY.DAT without the IGM's entry (a command line that runs GORVO.EXE and the line
+// after it) and puts the copy in its place.
 void RemoveOtherPlacesEntry();
 void AutoDelete();
 void DeleteWithNotice(std::string_view fileName);
