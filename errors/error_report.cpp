@@ -215,8 +215,7 @@ void ErrorExitHandler() {
     if (Runtime.ExitCode != 0 && Runtime.ExitCode != TerminalGoneExitCode) PauseMilliseconds(1000);
   } else {
     if (const int failure = AppendReport(date); failure != 0) {
-      AddUserNote("run-time error " + IntToText(Runtime.ExitCode) + " is not reported in ERROR.LOG: it cannot be written (" +
-                  Description(failure) + ")");
+      AddUserNote("no error report in ERROR.LOG: " + Description(failure));
     }
     ShowErrorScreen();
     Runtime.ErrorAddr = {};

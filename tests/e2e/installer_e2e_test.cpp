@@ -303,7 +303,7 @@ TEST(InstallerEndToEnd, AnUnwritableErrorLogLeavesTheRealErrorAndSaysWhy) {
   ExpectTerminalGivenBack(session);
   const std::string shown = session.ScreenText();
   EXPECT_NE(shown.find("File not found"), std::string::npos) << shown;  // the error screen
-  EXPECT_NE(shown.find("vazazizi: run-time error 2 is not reported in ERROR.LOG: it cannot be written (File access denied)"),
+  EXPECT_NE(shown.find("vazazizi: no error report in ERROR.LOG: File access denied"),
             std::string::npos) << shown;
   EXPECT_EQ(session.Output().find("Runtime error"), std::string::npos);
 }

@@ -129,9 +129,9 @@ TEST_P(UnwritableLogTest, TheRealErrorIsShownAndEndsTheProgram) {
   EXPECT_EQ(RowText(8, 60, 2), "5 ");
   EXPECT_EQ(RowText(11, 47, 18), "File access denied");
   EXPECT_EQ(DefaultErrorReport(), "");
-  const std::string note = "vazazizi: run-time error 5 is not reported in ERROR.LOG: it cannot be written (";
+  const std::string note = "vazazizi: no error report in ERROR.LOG: ";
   if (*GetParam().why != '\0') {
-    EXPECT_EQ(UserNotesText(), note + GetParam().why + ")\n");
+    EXPECT_EQ(UserNotesText(), note + GetParam().why + "\n");
   } else {
     EXPECT_TRUE(UserNotesText().starts_with(note)) << UserNotesText();
   }
