@@ -280,7 +280,8 @@ TEST(InstallerEndToEnd, KeysTypedWhileTheTerminalIsTooSmallAreDropped) {
   session.Resize(60, 20);
   ASSERT_TRUE(session.WaitForText("Please make the terminal")) << session.ScreenText();
   session.Send("q");
-  EXPECT_TRUE(session.WaitForExit(500ms).TimedOut);
+  ASSERT_TRUE(session.WaitUntil([&] { return session.InputWaiting() == 0; }));  // read while too small
+  EXPECT_TRUE(session.WaitForExit(300ms).TimedOut);
   session.Resize(80, 25);
   ASSERT_TRUE(WaitForMenu(session)) << session.ScreenText();
   EXPECT_TRUE(session.WaitForExit(300ms).TimedOut);  // the "q" typed unseen did not quit

@@ -203,6 +203,12 @@ void PtySession::HangUp() {
   slave_ = -1;
 }
 
+int PtySession::InputWaiting() const {
+  int waiting = 0;
+  if (slave_ < 0 || ioctl(slave_, FIONREAD, &waiting) != 0) return 0;
+  return waiting;
+}
+
 void PtySession::Resize(int columns, int rows) {
   columns_ = columns;
   rows_ = rows;

@@ -78,6 +78,8 @@ class PtySession {
   // The terminal goes away, as when a connection drops: the program's reads and writes fail and
   // its session gets SIGHUP. Nothing more reaches the emulator.
   void HangUp();
+  // Bytes sent that the program has not read yet.
+  int InputWaiting() const;
 
   // Waits until the screen shows `text` (UTF-8) somewhere, or a condition holds.
   bool WaitForText(std::string_view text, std::chrono::milliseconds timeout = DefaultTimeout);
