@@ -7,6 +7,7 @@
 #include "app/igm_config.h"
 #include "app/main_menu.h"
 #include "app/messages.h"
+#include "app/other_places_entry.h"
 #include "console/coded_writer.h"
 #include "console/console.h"
 #include "console/edit_field.h"
@@ -24,9 +25,6 @@ namespace {
 
 ShortText NewEntryCommand;
 ShortText NewEntryName;
-
-// How Install recognises the IGM's entry: by its name line, upper-cased.
-constexpr std::string_view IgmNameMark = "`@G`4ORVO `@W`4IXTEL";
 
 }  // namespace
 
@@ -82,10 +80,11 @@ void FindOtherPlacesEntry() {
   do {
     ReadLine(file, lineBuffer);
     if (lineBuffer.empty() || lineBuffer[0] != ';') {
+      const bool runsIgm = RunsIgmProgram(lineBuffer);
       ReadLine(file, lineBuffer);  // the entry's name
       ++entryCount;
       WriteCodedLine(Cut("  `2(`0" + IntToText(entryCount) + "`2) " + lineBuffer));
-      if (UpperText(lineBuffer).find(IgmNameMark) != std::string::npos) {
+      if (runsIgm || NamesIgm(lineBuffer)) {
         AlreadyInstalled = true;
         break;
       }

@@ -7,6 +7,7 @@
 #include "app/install.h"
 #include "app/main_menu.h"
 #include "app/messages.h"
+#include "app/other_places_entry.h"
 #include "console/coded_writer.h"
 #include "console/console.h"
 #include "console/edit_field.h"
@@ -20,13 +21,6 @@
 namespace vz {
 
 bool EntryFound = false;
-
-namespace {
-
-// How Uninstall recognises the IGM's entry: by its program name, upper-cased.
-constexpr std::string_view IgmProgramMark = "GORVO.EXE";
-
-}  // namespace
 
 bool AskListDirectory() {
   WriteCodedLine("");
@@ -73,7 +67,7 @@ void RemoveOtherPlacesEntry() {
     const ShortText lineBuffer = Cut(wholeLine);
     ++entryCount;
     WriteCodedLine(Cut("  `2(`0" + IntToText(entryCount) + "`2) " + lineBuffer));
-    if (UpperText(lineBuffer).find(IgmProgramMark) != std::string::npos) {
+    if (RunsIgmProgram(lineBuffer)) {
       WriteCodedLine("  `4** `%RADD!  I found it... `4**");
       EntryFound = true;
       skipNextLine = true;

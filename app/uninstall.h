@@ -10,8 +10,8 @@ void UninstallIgm();
 // One prompt for the directory of 3RDPARTY.DAT; true when it is there, false when it is not or
 // the user backs out with Esc on the empty field.
 bool AskListDirectory();
-// Copies 3RDPARTY.DAT without the IGM's entry (a line naming GORVO.EXE and the line after it)
-// and puts the copy in its place.
+// Copies 3RDPARTY.DAT without the IGM's entry (a command line that runs GORVO.EXE and the line
+// after it) and puts the copy in its place.
 void RemoveOtherPlacesEntry();
 void AutoDelete();
 // Shows the deletion of `fileName` and erases it (by `systemName`, the name on this system, when

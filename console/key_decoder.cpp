@@ -62,11 +62,36 @@ int KeypadCharacter(uint8_t final) {
 
 bool IsFinalByte(uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
 
+// The scan code a PC gives for Alt with the key that types `byte` (US layout, where Shift does
+// not change it); 0 when Alt with it is no extended key.
+uint8_t AltScan(uint8_t byte) {
+  // The keyboard's rows of letters and punctuation, each with the scan code of its first key.
+  static constexpr struct {
+    std::string_view keys;
+    uint8_t firstScan;
+  } Rows[] = {{"qwertyuiop[]", 16}, {"asdfghjkl;'`", 30}, {"\\zxcvbnm,./", 43}, {"1234567890-=", 120}};
+  static constexpr std::string_view Shifted = "QWERTYUIOP{}ASDFGHJKL:\"~|ZXCVBNM<>?!@#$%^&*()_+";
+  static constexpr std::string_view Unshifted = "qwertyuiop[]asdfghjkl;'`\\zxcvbnm,./1234567890-=";
+  switch (byte) {
+    case '\r': return scan::AltEnter;
+    case 0x08: case 0x7F: return scan::AltBackspace;
+    case '\t': return scan::AltTab;
+    default: break;
+  }
+  if (size_t at = Shifted.find(static_cast<char>(byte)); at != std::string_view::npos) byte = static_cast<uint8_t>(Unshifted[at]);
+  for (const auto& row : Rows) {
+    if (size_t at = row.keys.find(static_cast<char>(byte)); at != std::string_view::npos)
+      return static_cast<uint8_t>(row.firstScan + at);
+  }
+  return 0;
+}
+
 }  // namespace
 
 void KeyDecoder::Feed(std::string_view bytes, Time now, std::vector<InputEvent>& out) {
   if (bytes.empty()) return;
   TimePassed(now, out);
+  if (now - lastByte_ >= EscapeTimeout) afterCr_ = false;  // a later LF is a key: Ctrl-J
   for (char byte : bytes) Decode(static_cast<uint8_t>(byte), out);
   lastByte_ = now;
 }
@@ -83,6 +108,17 @@ std::optional<KeyDecoder::Time> KeyDecoder::Deadline() const {
 void KeyDecoder::Expire(std::vector<InputEvent>& out) {
   if (state_ == State::Escape) EmitKey(27, out);
   state_ = State::Ground;  // anything else unfinished is dropped
+  if (introducer_ != 0) AltWith(introducer_, out);
+  introducer_ = 0;
+}
+
+void KeyDecoder::AltWith(uint8_t byte, std::vector<InputEvent>& out) {
+  if (uint8_t scan = AltScan(byte); scan != 0) {
+    EmitExtended(scan, out);
+    afterCr_ = byte == '\r';
+  } else {
+    Ground(byte, out);  // Alt changes nothing here, as on a PC: the Esc is dropped
+  }
 }
 
 void KeyDecoder::StartSequence(State state) {
@@ -111,6 +147,12 @@ void KeyDecoder::CollectParameter(uint8_t byte) {
 }
 
 void KeyDecoder::Decode(uint8_t byte, std::vector<InputEvent>& out) {
+  if (byte == '\n' && afterCr_ && state_ == State::Ground) {
+    afterCr_ = false;  // the rest of Enter
+    return;
+  }
+  afterCr_ = false;
+  introducer_ = 0;  // something followed the introducer: a sequence after all
   switch (state_) {
     case State::Ground:
       Ground(byte, out);
@@ -118,18 +160,24 @@ void KeyDecoder::Decode(uint8_t byte, std::vector<InputEvent>& out) {
 
     case State::Escape:
       switch (byte) {
-        case '[': StartSequence(State::Csi); return;
-        case 'O': StartSequence(State::Ss3); return;
+        case '[':
+          StartSequence(State::Csi);
+          introducer_ = byte;
+          return;
+        case 'O':
+          StartSequence(State::Ss3);
+          introducer_ = byte;
+          return;
         case ']': case 'P': case '_': case '^': case 'X':
           state_ = State::String;  // OSC, DCS, APC, PM, SOS
+          introducer_ = byte;
           return;
         case Esc:
           EmitKey(27, out);  // Esc pressed twice: the first one is a key; the second waits
           return;
         default:
-          EmitKey(27, out);  // Esc, then the next key (Alt with a key sends this)
           state_ = State::Ground;
-          Ground(byte, out);
+          AltWith(byte, out);
           return;
       }
 
@@ -226,6 +274,7 @@ void KeyDecoder::Ground(uint8_t byte, std::vector<InputEvent>& out) {
     // Ctrl-Space: no PC character; a 0 would read as the start of an extended key.
   } else if (byte < 0x80) {
     EmitKey(byte, out);
+    afterCr_ = byte == '\r';
   } else if (byte >= 0xC2 && byte <= 0xF4) {
     state_ = State::Utf8;
     if (byte < 0xE0) {

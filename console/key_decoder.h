@@ -4,6 +4,10 @@
 // Free of I/O: bytes and the passing of time go in, keys come out. A lone Esc is told from the
 // start of a sequence by time alone (no further byte within EscapeTimeout), never by where one
 // read() ended, because a sequence may arrive in pieces.
+//
+// Alt with a key arrives as Esc followed by the key; it becomes the PC's extended key (0 and the
+// scan code of Alt with that key), so that nothing takes it for Esc and then a typed character.
+// An LF that follows a CR at once is the second half of Enter on a terminal that sends CR LF.
 #pragma once
 
 #include <array>
@@ -21,6 +25,8 @@ namespace scan {
 constexpr uint8_t ShiftTab = 15, F1 = 59, F10 = 68, Home = 71, Up = 72, PageUp = 73, Left = 75,
                   Right = 77, End = 79, Down = 80, PageDown = 81, Insert = 82, Delete = 83,
                   F11 = 133, F12 = 134;
+// Alt with Enter, Backspace and Tab; Alt with a character is AltScan's (key_decoder.cpp).
+constexpr uint8_t AltEnter = 28, AltBackspace = 14, AltTab = 165;
 }  // namespace scan
 
 enum class InputKind : uint8_t {
@@ -57,9 +63,15 @@ class KeyDecoder {
   void CollectParameter(uint8_t byte);
   void FinishCsi(uint8_t final, std::vector<InputEvent>& out);
   void FinishSs3(uint8_t final, std::vector<InputEvent>& out);
+  void AltWith(uint8_t byte, std::vector<InputEvent>& out);
 
   State state_ = State::Ground;
   Time lastByte_{};
+  bool afterCr_ = false;  // the byte decoded last was the CR of Enter
+
+  // The byte after Esc that started the sequence being collected, while nothing else followed
+  // it: alone when time runs out, Esc and it were Alt with a key ("Esc O" is Alt+Shift+O).
+  uint8_t introducer_ = 0;
 
   // The sequence being collected.
   static constexpr int MaxParameters = 4;

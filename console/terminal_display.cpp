@@ -136,9 +136,11 @@ void TerminalDisplay::Present(const ConsoleState& console) {
   Draw(console);
 }
 
+bool TerminalDisplay::TooSmall() const { return columns_ < ScreenColumns || rows_ < ScreenRows; }
+
 void TerminalDisplay::Draw(const ConsoleState& console) {
   if (!onProgramScreen_) EnterProgramScreen();
-  if (columns_ < ScreenColumns || rows_ < ScreenRows) {
+  if (TooSmall()) {
     DrawTooSmall();
   } else {
     tooSmallShown_ = false;
@@ -177,7 +179,6 @@ void TerminalDisplay::RestoreUserScreen(const ConsoleState&) {
 
 void TerminalDisplay::Flush() {
   if (gone_ || pending_.empty()) return;
-  int error = 0;
   {
     // An escape sequence cut in half can lock up a terminal; and the bytes that give it back
     // must change together with what it was sent.
@@ -187,9 +188,8 @@ void TerminalDisplay::Flush() {
       SetRestoreBytes(RestoreBytes());
       return;
     }
-    error = errno;
   }
-  TerminalGone(error);
+  TerminalGone();
 }
 
 bool TerminalDisplay::WriteAll(std::string_view bytes) {
@@ -210,10 +210,11 @@ bool TerminalDisplay::WriteAll(std::string_view bytes) {
   return true;
 }
 
-void TerminalDisplay::TerminalGone(int error) {
+void TerminalDisplay::TerminalGone() {
+  // No one is there to read a report: the program ends quietly, as a hang-up would end it.
   gone_ = true;
   pending_.clear();
-  RunError(DosErrorFromErrno(error != 0 ? error : EIO));
+  Halt(TerminalGoneExitCode);
 }
 
 void TerminalDisplay::ServiceEvents(bool drawNow) {
@@ -251,7 +252,10 @@ void TerminalDisplay::ServiceEvents(bool drawNow) {
 void TerminalDisplay::Deliver() {
   for (const InputEvent& event : events_) {
     switch (event.Kind) {
-      case InputKind::Key: keys_.push_back(event.Pressed); break;
+      case InputKind::Key:
+        // Keys typed while the screen cannot be seen would act on a screen no one has seen.
+        if (!TooSmall()) keys_.push_back(event.Pressed);
+        break;
       case InputKind::Break: BreakRequested = 1; break;
       case InputKind::Suspend: SuspendProgram(); break;
     }
@@ -268,7 +272,11 @@ void TerminalDisplay::PollInput(int timeoutMilliseconds) {
   if (WakeFd() >= 0) watched[count++] = {WakeFd(), POLLIN, 0};
 
   if (poll(watched, count, timeoutMilliseconds) <= 0) return;  // timed out, or a signal came
-  if (wake >= 0 && (watched[wake].revents & POLLIN) != 0) DrainWakes();
+  if (wake >= 0 && (watched[wake].revents & POLLIN) != 0) {
+    // A signal first (a resize decides whether keys count): the input waits for the next poll.
+    DrainWakes();
+    return;
+  }
   if (terminal < 0 || watched[terminal].revents == 0) return;
 
   if ((watched[terminal].revents & POLLIN) != 0) {
@@ -280,15 +288,15 @@ void TerminalDisplay::PollInput(int timeoutMilliseconds) {
       return;
     }
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;
-    TerminalGone(got == 0 ? EIO : errno);  // end of input: the terminal hung up
+    TerminalGone();  // end of input: the terminal hung up
   }
-  TerminalGone(EIO);  // POLLHUP, POLLERR or POLLNVAL without input
+  TerminalGone();  // POLLHUP, POLLERR or POLLNVAL without input
 }
 
 void TerminalDisplay::Wait(std::optional<SteadyTime> deadline, bool forKey) {
   for (;;) {
     ServiceEvents(true);
-    if (forKey && gone_) TerminalGone(EIO);
+    if (forKey && gone_) TerminalGone();
     const SteadyTime now = clock_.SteadyNow();
     decoder_.TimePassed(now, events_);
     Deliver();
@@ -316,7 +324,7 @@ void TerminalDisplay::WaitUntil(SteadyTime deadline) {
 }
 
 Key TerminalDisplay::ReadKey() {
-  if (!entered_) TerminalGone(EIO);
+  if (!entered_) TerminalGone();
   Wait(std::nullopt, true);
   if (keys_.empty()) return Key{};  // Ctrl-Break: the console acts on it
   Key key = keys_.front();

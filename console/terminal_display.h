@@ -52,13 +52,14 @@ class TerminalDisplay : public Display {
   void ServiceEvents(bool drawNow);
   void Draw(const ConsoleState& console);
   void DrawTooSmall();
+  bool TooSmall() const;  // the screen does not fit: the request to enlarge it is shown instead
   void EnterProgramScreen();
   void LeaveProgramScreen();
   void QuerySize();
   std::string RestoreBytes() const;
   void Flush();
   bool WriteAll(std::string_view bytes);
-  [[noreturn]] void TerminalGone(int error);
+  [[noreturn]] void TerminalGone();
 
   int input_;
   int output_;

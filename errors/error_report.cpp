@@ -78,12 +78,14 @@ void WriteLogLine(TextFile& log, std::string_view text) {
   WriteLineEnd(log);
 }
 
-void OpenLog(TextFile& log) {
+// 0 when the log is open; otherwise the error of the last attempt.
+int OpenLog(TextFile& log) {
+  int failure = 0;
   BindFile(log, "ERROR.LOG");
   if (LogFileFound("ERROR.LOG")) {
     for (int attempt = 0; attempt < OpenAttempts; ++attempt) {
       TryOpenForAppending(log);
-      if (TakeIoResult() == 0) break;
+      if ((failure = TakeIoResult()) == 0) break;
     }
   }
   // A log that is there but cannot be appended to is not created anew: the first write then
@@ -91,9 +93,10 @@ void OpenLog(TextFile& log) {
   if (!LogFileFound("ERROR.LOG")) {
     for (int attempt = 0; attempt < OpenAttempts; ++attempt) {
       TryCreateForWriting(log);
-      if (TakeIoResult() == 0) break;
+      if ((failure = TakeIoResult()) == 0) break;
     }
   }
+  return failure;
 }
 
 void WriteReport(TextFile& log, const CalendarDate& date) {
@@ -116,6 +119,26 @@ void WriteReport(TextFile& log, const CalendarDate& date) {
     WriteLogLine(log, characters);
   }
   WriteLogLine(log, std::string(80, '-'));
+}
+
+// Appends the report to ERROR.LOG. A log that cannot be written never replaces the error it
+// reports: its failure is returned (0 when the report is written) and the run-time state is left
+// as it was, so the error screen and the exit code stay the real error's.
+int AppendReport(const CalendarDate& date) {
+  const RuntimeState reported = Runtime;
+  int failure = 0;
+  int openFailure = 0;
+  try {
+    TextFile log;
+    openFailure = OpenLog(log);
+    WriteReport(log, date);
+    CloseFile(log);
+  } catch (const ProgramHalt&) {
+    // Not open for output says only that the open failed: its own reason is the one to give.
+    failure = Runtime.ExitCode == 105 && openFailure != 0 ? openFailure : Runtime.ExitCode;
+  }
+  Runtime = reported;
+  return failure;
 }
 
 void ShowErrorScreen() {
@@ -188,14 +211,13 @@ void InstallErrorHandler() {
 void ErrorExitHandler() {
   const CalendarDate date = TodaysDate();
   if (!Runtime.ErrorAddr.IsSet()) {
-    if (Runtime.ExitCode != 0) PauseMilliseconds(1000);  // after Ctrl-Break
+    // After Ctrl-Break; a terminal that is gone has no one to pause for.
+    if (Runtime.ExitCode != 0 && Runtime.ExitCode != TerminalGoneExitCode) PauseMilliseconds(1000);
   } else {
-    TextFile log;
-    OpenLog(log);
-    WriteReport(log, date);
+    if (const int failure = AppendReport(date); failure != 0) {
+      AddUserNote("no error report in ERROR.LOG: " + Description(failure));
+    }
     ShowErrorScreen();
-    FlushFile(log);
-    CloseFile(log);
     Runtime.ErrorAddr = {};
   }
   Runtime.ExitProc = predecessor;

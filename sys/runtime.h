@@ -45,6 +45,10 @@ struct ErrorAddress {
 // Thrown to end the program; carries nothing, the state below says how it ended.
 struct ProgramHalt {};
 
+// The exit code when the terminal went away (hung up, closed): what a shell reports for a
+// program that a hang-up ended (128 + SIGHUP), so scripts see the same end either way.
+constexpr int TerminalGoneExitCode = 129;
+
 using ExitHandler = void (*)();
 
 // The process-wide run-time state.

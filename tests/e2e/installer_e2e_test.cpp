@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
+#include <filesystem>
 #include <string>
 #include <vterm.h>
 
@@ -245,6 +247,89 @@ TEST(InstallerEndToEnd, CtrlCInTheMenuEndsWith255AndWritesNoLog) {
   EXPECT_TRUE(session.RowText(6).starts_with(" (\u221A^C(I)nstall")) << session.ScreenText();
   EXPECT_FALSE(sandbox.Exists("igm/ERROR.LOG"));
   EXPECT_EQ(sandbox.Read("igm/GORVO.CFG"), sandbox.Config());
+}
+
+TEST(InstallerEndToEnd, AltKeysAreIgnoredAndEnterAsCrLfIsOneKey) {
+  IgmSandbox sandbox(VZ_PROGRAM_PATH);
+  PtySession session(sandbox.InIgmDirectory(ShellBefore));
+  ASSERT_TRUE(WaitForTitleScreen(session));
+  session.Send("\r\n");
+  ASSERT_TRUE(WaitForMenu(session));
+  session.Send("\x1bq");  // Alt+Q: no quit
+  session.Send("i");
+  ASSERT_TRUE(session.WaitForText("  Directory :" + sandbox.LordDir())) << session.ScreenText();
+  session.Send("\x1bx");  // Alt+X: the field keeps what it holds
+  session.Send("\r\n");
+  ASSERT_TRUE(session.WaitForText("  Choice [Y] :")) << session.ScreenText();
+  session.Send("\r\n");  // the LF answers nothing: the MORE prompt still waits
+  ASSERT_TRUE(session.WaitForText("<MORE>")) << session.ScreenText();
+  EXPECT_EQ(session.RowText(3), "  Successfully installed Gorvo Wixtel.");
+  EXPECT_TRUE(session.WaitForExit(500ms).TimedOut);
+  session.Send(" ");
+  EXPECT_EQ(session.WaitForExit().Code, 0);
+  EXPECT_EQ(sandbox.Read("igm/GORVO.CFG"), sandbox.Config());
+  EXPECT_EQ(CountLines(sandbox.Read("lord/LOGNOW.TXT")), IgmSandbox::NewsLines + 4);  // announced
+}
+
+TEST(InstallerEndToEnd, KeysTypedWhileTheTerminalIsTooSmallAreDropped) {
+  IgmSandbox sandbox(VZ_PROGRAM_PATH);
+  PtySession session(sandbox.InIgmDirectory(ShellBefore));
+  ASSERT_TRUE(WaitForTitleScreen(session));
+  session.Send(keys::Enter);
+  ASSERT_TRUE(WaitForMenu(session));
+  session.Resize(60, 20);
+  ASSERT_TRUE(session.WaitForText("Please make the terminal")) << session.ScreenText();
+  session.Send("q");
+  ASSERT_TRUE(session.WaitUntil([&] { return session.InputWaiting() == 0; }));  // read while too small
+  EXPECT_TRUE(session.WaitForExit(300ms).TimedOut);
+  session.Resize(80, 25);
+  ASSERT_TRUE(WaitForMenu(session)) << session.ScreenText();
+  EXPECT_TRUE(session.WaitForExit(300ms).TimedOut);  // the "q" typed unseen did not quit
+  session.Send("q");
+  EXPECT_EQ(session.WaitForExit().Code, 0);
+  ExpectUsersScreenBack(session);
+}
+
+TEST(InstallerEndToEnd, AnUnwritableErrorLogLeavesTheRealErrorAndSaysWhy) {
+  IgmSandbox sandbox(VZ_PROGRAM_PATH, /*withConfig=*/false);
+  std::filesystem::create_directory(sandbox.IgmDir() + "ERROR.LOG");
+  Launch launch = sandbox.InIgmDirectory();
+  launch.Rows = 30;
+  PtySession session(launch);
+  ASSERT_TRUE(WaitForTitleScreen(session));
+  session.Send(keys::Enter);
+  const ExitStatus status = session.WaitForExit();
+  EXPECT_TRUE(status.Exited);
+  EXPECT_EQ(status.Code, 2);
+  ExpectTerminalGivenBack(session);
+  const std::string shown = session.ScreenText();
+  EXPECT_NE(shown.find("File not found"), std::string::npos) << shown;  // the error screen
+  EXPECT_NE(shown.find("vazazizi: no error report in ERROR.LOG: File access denied"),
+            std::string::npos) << shown;
+  EXPECT_EQ(session.Output().find("Runtime error"), std::string::npos);
+}
+
+TEST(InstallerEndToEnd, ATerminalThatGoesAwayEndsTheProgramQuietly) {
+  // With SIGHUP blocked only the terminal's failing reads tell; otherwise the hang-up signal may
+  // come first. Either way nothing is reported as an error.
+  for (bool hangUpSignalBlocked : {true, false}) {
+    IgmSandbox sandbox(VZ_PROGRAM_PATH);
+    Launch launch = sandbox.InIgmDirectory();
+    if (hangUpSignalBlocked) launch.BlockedSignals = {SIGHUP};
+    PtySession session(launch);
+    ASSERT_TRUE(WaitForTitleScreen(session));
+    session.Send(keys::Enter);
+    ASSERT_TRUE(WaitForMenu(session));
+    session.HangUp();
+    const ExitStatus status = session.WaitForExit();
+    if (hangUpSignalBlocked) {
+      EXPECT_EQ(status.Code, 129);
+    } else {
+      EXPECT_TRUE(status.Code == 129 || status.Signal == SIGHUP) << status.Code << " " << status.Signal;
+    }
+    EXPECT_FALSE(sandbox.Exists("igm/ERROR.LOG")) << sandbox.Read("igm/ERROR.LOG");
+    EXPECT_EQ(sandbox.Read("igm/GORVO.CFG"), sandbox.Config());
+  }
 }
 
 }  // namespace

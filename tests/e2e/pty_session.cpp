@@ -11,6 +11,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vterm.h>
 
@@ -108,6 +109,9 @@ PtySession::PtySession(const Launch& launch) : columns_(launch.Columns), rows_(l
   for (std::string& e : environment) envp.push_back(e.data());
   envp.push_back(nullptr);
   const std::string directory = launch.WorkingDirectory;
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  for (int signal : launch.BlockedSignals) sigaddset(&blocked, signal);
 
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
@@ -123,6 +127,7 @@ PtySession::PtySession(const Launch& launch) : columns_(launch.Columns), rows_(l
     if (slave_ > STDERR_FILENO) close(slave_);
     close(master_);
     if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
@@ -145,6 +150,10 @@ void PtySession::Take(std::string_view bytes) {
 }
 
 void PtySession::Pump(std::chrono::milliseconds timeout) {
+  if (master_ < 0) {
+    std::this_thread::sleep_for(timeout);
+    return;
+  }
   pollfd ready{master_, POLLIN, 0};
   if (poll(&ready, 1, static_cast<int>(timeout.count())) <= 0) return;
   char buffer[8192];
@@ -159,6 +168,7 @@ void PtySession::Pump(std::chrono::milliseconds timeout) {
 
 // After the program has ended: a marker written behind its output shows where that output ends.
 void PtySession::Drain() {
+  if (master_ < 0) return;
   const std::string marker = "\x1b]vz-end\x07";  // an OSC: the emulator would ignore it anyway
   [[maybe_unused]] ssize_t ignored = write(slave_, marker.data(), marker.size());
   std::string tail;
@@ -184,6 +194,19 @@ void PtySession::Send(std::string_view bytes) {
 
 void PtySession::SendSignal(int signal) {
   if (!ended_) kill(pid_, signal);
+}
+
+void PtySession::HangUp() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+  if (slave_ >= 0) close(slave_);
+  slave_ = -1;
+}
+
+int PtySession::InputWaiting() const {
+  int waiting = 0;
+  if (slave_ < 0 || ioctl(slave_, FIONREAD, &waiting) != 0) return 0;
+  return waiting;
 }
 
 void PtySession::Resize(int columns, int rows) {

@@ -45,6 +45,8 @@ struct Launch {
   std::vector<std::string> Environment;
   // What the terminal already shows when the program starts, such as a shell prompt.
   std::string ShownBefore;
+  // Signals the program starts with blocked (a blocked SIGHUP leaves a hang-up to the terminal).
+  std::vector<int> BlockedSignals;
 };
 
 struct ScreenCell {
@@ -73,6 +75,11 @@ class PtySession {
   void Send(std::string_view bytes);
   void SendSignal(int signal);
   void Resize(int columns, int rows);  // the program gets SIGWINCH
+  // The terminal goes away, as when a connection drops: the program's reads and writes fail and
+  // its session gets SIGHUP. Nothing more reaches the emulator.
+  void HangUp();
+  // Bytes sent that the program has not read yet.
+  int InputWaiting() const;
 
   // Waits until the screen shows `text` (UTF-8) somewhere, or a condition holds.
   bool WaitForText(std::string_view text, std::chrono::milliseconds timeout = DefaultTimeout);

@@ -117,6 +117,8 @@ TEST(TerminalEndToEnd, KeysArriveAsPcKeys) {
       {"\x1b[4~", "key 0 79"},     {keys::Delete, "key 0 83"},  {keys::F1, "key 0 59"},
       {"\x1b[24~", "key 0 134"},  {keys::Backspace, "key 8"},  {"\xc3\xa9", "key 130"},
       {keys::Enter, "key 13"},    {keys::Esc, "key 27"},
+      {"\x1bq", "key 0 16"},      {"\x1b" "0", "key 0 129"}, {"\r\n", "key 13"},  // Alt+Q, Alt+0, Enter as CR LF
+      {"\x1bx", "key 0 45"},
   };
   int count = 0;
   for (const auto& press : presses) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "app/igm_config.h"
@@ -7,6 +8,7 @@
 #include "console/console.h"
 #include "errors/error_report.h"
 #include "sys/runtime.h"
+#include "tests/support/faulty_file_system.h"
 #include "tests/support/installer_fixture.h"
 
 namespace vz {
@@ -99,13 +101,58 @@ TEST_F(ErrorReportTest, ProgramTitleNamesTheReportAndTheBar) {
   EXPECT_EQ(RowText(2, 39, 38), "\xC4\xC4\xC4\xC4\xAF A Title That Is Longer Than Th \xAE");
 }
 
-TEST_F(ErrorReportTest, UnwritableLogEndsWith105AndTheDefaultReport) {
-  fs::create_directory("ERROR.LOG");
-  FailWith(2);
-  EXPECT_EQ(ProcessExitCode(), 105);
-  EXPECT_TRUE(Runtime.ErrorAddr.IsSet());
-  EXPECT_EQ(DefaultErrorReport().rfind("Runtime error 105 at ", 0), 0u);
-  EXPECT_TRUE(fs::is_directory("ERROR.LOG"));
+// A log that cannot be written never takes the place of the error it reports.
+struct UnwritableLog {
+  const char* name;
+  void (*make)(FaultyFileSystem& files);
+  const char* why;  // "" for any reason
+};
+
+const UnwritableLog UnwritableLogs[] = {
+    {"DirectoryOfTheName", [](FaultyFileSystem&) { fs::create_directory("ERROR.LOG"); }, "File access denied"},
+    {"DanglingLink", [](FaultyFileSystem&) { fs::create_symlink("no/such/dir/log", "ERROR.LOG"); }, ""},
+    {"ReadOnly", [](FaultyFileSystem& files) { files.FailEvery("Open", EACCES); }, "File access denied"},
+    {"ReadOnlyFileSystem", [](FaultyFileSystem& files) { files.FailEvery("Open", EROFS); }, "Disk is write-protected"},
+    {"DiskFull", [](FaultyFileSystem& files) { files.FailEvery("Write", ENOSPC); }, "Disk write error"},
+};
+
+class UnwritableLogTest : public ErrorReportTest, public ::testing::WithParamInterface<UnwritableLog> {};
+
+TEST_P(UnwritableLogTest, TheRealErrorIsShownAndEndsTheProgram) {
+  FaultyFileSystem files;
+  MoveCursor(1, 4);
+  WriteText("on screen");
+  GetParam().make(files);
+  ASSERT_EQ(RunToEnd([] { RunError(5); }), 5);
+  RunExitHandlers();
+  EXPECT_EQ(ProcessExitCode(), 5);
+  EXPECT_EQ(RowText(8, 60, 2), "5 ");
+  EXPECT_EQ(RowText(11, 47, 18), "File access denied");
+  EXPECT_EQ(DefaultErrorReport(), "");
+  const std::string note = "vazazizi: no error report in ERROR.LOG: ";
+  if (*GetParam().why != '\0') {
+    EXPECT_EQ(UserNotesText(), note + GetParam().why + "\n");
+  } else {
+    EXPECT_TRUE(UserNotesText().starts_with(note)) << UserNotesText();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Logs, UnwritableLogTest, ::testing::ValuesIn(UnwritableLogs),
+                         [](const auto& tested) { return std::string(tested.param.name); });
+
+TEST_F(ErrorReportTest, AWrittenReportLeavesNoNote) {
+  FailWith(5);
+  EXPECT_EQ(UserNotesText(), "");
+  EXPECT_EQ(LogLines(ReadFileBytes("ERROR.LOG")).size(), 33u);
+}
+
+TEST_F(ErrorReportTest, ATerminalThatWentAwayIsNoErrorToReport) {
+  RunToEnd([] { Halt(TerminalGoneExitCode); });
+  RunExitHandlers();
+  EXPECT_FALSE(fs::exists("ERROR.LOG"));
+  EXPECT_EQ(headless.clock.Slept(), std::chrono::nanoseconds(0));
+  EXPECT_EQ(ProcessExitCode(), 129);
+  EXPECT_EQ(DefaultErrorReport(), "");
 }
 
 TEST_F(ErrorReportTest, BreakPausesAndLeavesTheLogAlone) {

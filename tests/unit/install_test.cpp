@@ -258,8 +258,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ListCase{"OnlyComments", ";one\r\n;two\r\n", {"  Molesting the 3RDPARTY.DAT file...", ""}, ";one\r\n;two\r\n"},
         ListCase{"Empty", "", {"  (1)"}, ""},
-        ListCase{"NameWithoutColourCodesIsNotOurs", "/x/GORVO.EXE *\r\nGorvo Wixtel\r\n", {"  (1) Gorvo Wixtel"},
-                 "/x/GORVO.EXE *\r\nGorvo Wixtel\r\n"},
+        ListCase{"NameMentioningOursIsNotOurs", "/x/T.EXE *\r\nGorvo Wixtel's helper\r\n", {"  (1) Gorvo Wixtel's helper"},
+                 "/x/T.EXE *\r\nGorvo Wixtel's helper\r\n"},
         ListCase{"CommentAsFirstLineSkewsTheCount", ";cmd\r\nname\r\nnext\r\n", {"  (1) next"}, ";cmd\r\nname\r\nnext\r\n"},
         ListCase{"LastLineWithoutLineEndIsEnded", "a\r\nb", {"  (1) b"}, "a\r\nb\r\n"},
         ListCase{"LinuxLineEndsAreKept", "a\nb\n", {"  (1) b"}, "a\nb\n"}),

@@ -117,7 +117,31 @@ const KeyCase KeyCases[] = {
     {"ctrl-space", std::string_view("\0", 1), ""},
     {"esc", "\x1b", "27"},
     {"esc twice", "\x1b\x1b", "27 27"},
-    {"alt-x", "\x1bx", "27 120"},
+    // Alt with a key: Esc, then what the key types.
+    {"alt letter", "\x1bx", "x45"},
+    {"alt letter", "\x1bq\x1bp\x1b" "a\x1bl\x1bz\x1bm", "x16 x25 x30 x38 x44 x50"},
+    {"alt shift letter", "\x1bQ\x1bM", "x16 x50"},
+    {"alt digit", "\x1b" "1\x1b" "9\x1b" "0\x1b-\x1b=", "x120 x128 x129 x130 x131"},
+    {"alt shift digit", "\x1b!\x1b)\x1b+", "x120 x129 x131"},
+    {"alt punctuation", "\x1b;\x1b'\x1b`\x1b\\\x1b,\x1b.\x1b/\x1b?", "x39 x40 x41 x43 x51 x52 x53 x53"},
+    {"alt enter backspace tab", "\x1b\r\x1b\x7f\x1b\x08\x1b\t", "x28 x14 x14 x165"},
+    {"alt space", "\x1b ", "32"},
+    {"alt non-ascii", "\x1b\xc3\xa9", "130"},
+    {"alt ctrl-c", "\x1b\x03", "BREAK"},
+    {"alt then a key", "\x1bqy", "x16 121"},
+    // Alone, the bytes that start a sequence were Alt with them.
+    {"alt shift o", "\x1bO", "x24"},
+    {"alt shift p", "\x1bP", "x25"},
+    {"alt shift x", "\x1bX", "x45"},
+    {"alt bracket", "\x1b[", "x26"},
+    {"alt closing bracket", "\x1b]", "x27"},
+    // Enter as CR LF is one Enter; an LF on its own is Ctrl-J.
+    {"enter as cr lf", "\r\n", "13"},
+    {"enter as cr lf twice", "\r\n\r\n", "13 13"},
+    {"enter twice, then cr lf", "\r\r\n", "13 13"},
+    {"alt enter as cr lf", "\x1b\r\n", "x28"},
+    {"lf before cr", "\n\r", "10 13"},
+    {"lf after a key", "\rx\n", "13 120 10"},
     {"utf-8", "\xc3\xa9", "130"},                // é
     {"utf-8", "\xe2\x96\x91\xe2\x94\x80", "176 196"},  // ░─
     {"utf-8", "\xc2\xa0", "255"},                // no-break space
@@ -196,10 +220,40 @@ TEST(KeyDecoder, LoneEscIsDecidedByTime) {
   EXPECT_EQ(Describe(events), "120");
 }
 
+TEST(KeyDecoder, AnLfLongAfterEnterIsCtrlJ) {
+  KeyDecoder decoder;
+  std::vector<InputEvent> events;
+  const KeyDecoder::Time start = KeyDecoder::Time{} + 1h;
+  decoder.Feed("\r", start, events);
+  decoder.Feed("\n", start + 29ms, events);
+  decoder.Feed("\r", start + 1s, events);
+  decoder.Feed("\n", start + 1s + 30ms, events);
+  EXPECT_EQ(Describe(events), "13 13 10");
+  EXPECT_FALSE(decoder.Deadline().has_value());  // a CR is never held back
+}
+
+TEST(KeyDecoder, AltWithASequenceStartIsDecidedByTime) {
+  KeyDecoder decoder;
+  std::vector<InputEvent> events;
+  const KeyDecoder::Time start = KeyDecoder::Time{} + 1h;
+  decoder.Feed("\x1bO", start, events);
+  decoder.TimePassed(start + 29ms, events);
+  EXPECT_TRUE(events.empty());
+  decoder.Feed("A", start + 29ms, events);  // in time: the cursor key
+  decoder.Feed("\x1bO", start + 1s, events);
+  decoder.TimePassed(start + 1s + 30ms, events);  // too late: Alt+Shift+O
+  decoder.Feed("A", start + 1s + 40ms, events);
+  EXPECT_EQ(Describe(events), "x72 x24 65");
+}
+
 // The key events a decoder may ever produce.
 bool IsDefined(const InputEvent& event) {
-  static const std::set<int> Scans = {15, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 71, 72,
-                                      73, 75, 77, 79, 80, 81, 82, 83, 133, 134};
+  static const std::set<int> Scans = {
+      15, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 71, 72, 73, 75, 77, 79, 80, 81, 82, 83, 133, 134,
+      // Alt with a key
+      14, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39,
+      40, 41, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 120, 121, 122, 123, 124, 125, 126, 127, 128,
+      129, 130, 131, 165};
   if (event.Kind != InputKind::Key) return event.Pressed.Code == 0 && event.Pressed.Scan == 0;
   if (event.Pressed.Code == 0) return Scans.count(event.Pressed.Scan) == 1;
   const uint8_t code = event.Pressed.Code;
@@ -232,6 +286,12 @@ TEST(KeyDecoder, RandomBytesGiveOnlyDefinedKeysAndSettle) {
   }
 }
 
+// Keys whose end is decided by a quiet moment: put right before another key, they join it.
+bool EndsByTime(std::string_view bytes) {
+  if (bytes.ends_with('\x1b')) return true;
+  return bytes.size() >= 2 && bytes[bytes.size() - 2] == '\x1b' && std::string_view("[O]PX").find(bytes.back()) != std::string_view::npos;
+}
+
 TEST(KeyDecoder, RunsOfKeysInRandomPiecesDecodeExactly) {
   std::mt19937 random(7);
   for (int round = 0; round < 500; ++round) {
@@ -239,9 +299,9 @@ TEST(KeyDecoder, RunsOfKeysInRandomPiecesDecodeExactly) {
     std::string expected;
     for (int key = 0; key < 10; ++key) {
       const KeyCase& c = KeyCases[random() % std::size(KeyCases)];
-      // A key that ends in a lone Esc would join the next key.
       std::string_view keyBytes = c.bytes;
-      if (keyBytes.back() == '\x1b') continue;
+      if (EndsByTime(keyBytes)) continue;
+      if (keyBytes.starts_with('\n') && bytes.ends_with('\r')) continue;  // one Enter, not two keys
       bytes += keyBytes;
       if (*c.keys != '\0') expected += (expected.empty() ? "" : " ") + std::string(c.keys);
     }

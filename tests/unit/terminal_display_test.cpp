@@ -196,8 +196,8 @@ TEST_F(TerminalDisplayTest, ATerminalThatIsGoneEndsTheProgramOnce) {
   master = -1;
   WriteText("x");
   EXPECT_THROW(PresentScreen(), ProgramHalt);
-  EXPECT_EQ(ProcessExitCode(), 162);
-  EXPECT_TRUE(Runtime.ErrorAddr.IsSet());
+  EXPECT_EQ(ProcessExitCode(), TerminalGoneExitCode);
+  EXPECT_FALSE(Runtime.ErrorAddr.IsSet());  // no run-time error: nothing to report
   ResetRuntime();
   EXPECT_NO_THROW(PresentScreen());  // nothing more is written to it
   EXPECT_THROW(GetKey(), ProgramHalt);  // and no key read waits for it
@@ -215,6 +215,14 @@ TEST_F(TerminalDisplayTest, ASmallTerminalShowsARequestToEnlargeIt) {
   WriteText("!");
   PresentScreen();
   EXPECT_EQ(Output(), "");
+}
+
+TEST_F(TerminalDisplayTest, KeysTypedWhileTheScreenCannotBeSeenAreDroppedButCtrlCCounts) {
+  Start(40, 20);
+  PresentScreen();
+  Type("q\x1b[A\r\x03");
+  EXPECT_THROW(GetKey(), ProgramHalt);  // not 'q': the keys before Ctrl-C were dropped
+  EXPECT_EQ(ProcessExitCode(), 255);
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RemoveCase{"EntryInTheMiddle", ";list\r\na.exe\r\nA\r\nC:\\DOORS\\IGM\\GORVO.EXE *\r\n`@G`4orvo `@W`4ixtel\r\nb.exe\r\nB\r\n",
                    ";list\r\na.exe\r\nA\r\nb.exe\r\nB\r\n", true},
-        RemoveCase{"CommentMentioningItGoesWithTheNextLine", "; see gorvo.exe\r\nkept?\r\nb.exe\r\nB\r\n", "b.exe\r\nB\r\n", true},
+        RemoveCase{"CommentMentioningItIsKept", "; see gorvo.exe\r\nkept\r\nb.exe\r\nB\r\n",
+                   "; see gorvo.exe\r\nkept\r\nb.exe\r\nB\r\n", false},
         RemoveCase{"TwoMatchesInARow", "/x/gorvo.exe\r\n/y/GORVO.EXE *\r\nname\r\nb.exe\r\nB\r\n", "b.exe\r\nB\r\n", true},
         RemoveCase{"LastLineMatches", "a.exe\r\nA\r\n/x/GORVO.EXE *", "a.exe\r\nA\r\n", true},
         RemoveCase{"NotInstalledKeepsEveryLine", "a.exe\r\nA\r\n", "a.exe\r\nA\r\n", false},
