@@ -11,6 +11,7 @@
 #include "console/edit_field.h"
 #include "console/pipe_codes.h"
 #include "sys/clock.h"
+#include "sys/file_lock.h"
 #include "sys/probes.h"
 #include "sys/text_file.h"
 #include "sys/video.h"
@@ -26,6 +27,15 @@ ShortText NewEntryName;
 
 // How Install recognises the IGM's entry: by its name line, upper-cased.
 constexpr std::string_view IgmNameMark = "`@G`4ORVO `@W`4IXTEL";
+
+// Every file Install changes from here on is checked before the first change, so that a file
+// it cannot change stops it with nothing changed rather than half installed.
+void CheckInstallCanChange() {
+  const ShortText& directory = IgmConfig.LordDirectory;
+  CheckChangeable(directory + "3rdparty.dat", "");
+  if (FileExists(directory + "LOGNOW.TXT")) CheckChangeable(directory + "LOGNOW.TXT", "");
+  if (FileExists(directory + "bar.txt")) CheckChangeable(directory + "bar.txt", directory + "GORVO.BAK");
+}
 
 }  // namespace
 
@@ -127,6 +137,9 @@ bool InstallIgm() {
     return false;
   }
 
+  // Held from the scan to the append: a second Install at the same time waits, then finds the
+  // entry this one added.
+  DirectoryLock listLock = LockDirectoryOf(IgmConfig.LordDirectory + "3RDPARTY.DAT");
   FindOtherPlacesEntry();
   WriteCodedLine("");
   if (AlreadyInstalled) {
@@ -148,7 +161,9 @@ bool InstallIgm() {
     MorePrompt();
     return false;
   }
+  CheckInstallCanChange();
   AddOtherPlacesEntry();
+  listLock.Release();
 
   WriteCodedLine("");
   WriteCodedLine("  `5Would you like Gorvo Wixtel announced in the Daily Happenings?");

@@ -90,14 +90,19 @@ TEST_F(TextFileTest, WholeLinesSurviveBufferBoundaries) {
   TextFile file;
   BindFile(file, "big.txt");
   OpenForReading(file);
-  std::string line;
-  ReadWholeLine(file, line);
-  EXPECT_EQ(line, straddling);
-  ReadWholeLine(file, line);
-  EXPECT_EQ(line, longLine);
-  ReadWholeLine(file, line);
-  EXPECT_EQ(line, "z");
+  TextFile copy;
+  BindFile(copy, "copy.txt");
+  CreateForWriting(copy);
+  ShortText start;
+  for (const std::string& expected : {straddling, longLine, std::string("z")}) {
+    ReadLineStart(file, start);
+    EXPECT_EQ(start, expected.substr(0, 255));
+    WriteText(copy, start);
+    CopyRestOfLine(file, copy);
+  }
   EXPECT_TRUE(AtEndOfFile(file));
+  CloseFile(copy);
+  EXPECT_EQ(ReadFileBytes("copy.txt"), straddling + "\r\n" + longLine + "\r\nz\r\n");
 }
 
 // ---- reading integers ----
