@@ -59,7 +59,7 @@ bool DirectoryLock::Acquire(const std::string& directory) {
   FileSystem& fs = TheFileSystem();
   int handle = fs.Open(directory.empty() ? std::string(".") : directory, O_RDONLY | O_DIRECTORY | O_NOCTTY, 0);
   if (handle < 0) {
-    text_file_io::Fail(errno);
+    text_file_io::Fail(errno, true);  // a missing directory is 3
     return false;
   }
   struct stat status{};

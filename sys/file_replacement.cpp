@@ -60,10 +60,10 @@ void CreateReplacementBody(TextFile& file, std::string_view targetName, std::str
       file.Lock.Release();
       return;
     }
-  } else if (FollowOwnLinks(target.Path, followed, refusal) != 0 || !followed.Exists ||
-             !SameFile(followed.Status, original)) {
+  } else if (int err = FollowOwnLinks(target.Path, followed, refusal);
+             err != 0 || !followed.Exists || !SameFile(followed.Status, original)) {
     fs.Close(originalHandle);
-    FailOpen(EACCES, ChangedMeanwhile(target.Path));
+    FailOpen(err != 0 ? err : EACCES, err != 0 ? refusal : ChangedMeanwhile(target.Path));
     file.Lock.Release();
     return;
   }
@@ -167,8 +167,9 @@ bool Commit(TextFile& file) {
   FollowedName now;
   std::string refusal;
   const bool hadOriginal = file.OriginalHandle >= 0;
-  if (FollowOwnLinks(file.ReplaceTarget, now, refusal) != 0 || now.Exists != hadOriginal ||
-      (hadOriginal && !SameFile(now.Status, file.Original)))
+  if (int err = FollowOwnLinks(file.ReplaceTarget, now, refusal); err != 0)
+    return FailAndAbandon(file, err, refusal);
+  if (now.Exists != hadOriginal || (hadOriginal && !SameFile(now.Status, file.Original)))
     return FailAndAbandon(file, EACCES, ChangedMeanwhile(file.ReplaceTarget));
   if (hadOriginal) {
     if (!CarryOverAppended(file)) return false;
@@ -220,8 +221,11 @@ void OpenRewrite(TextFile& source, TextFile& copy, std::string_view targetName, 
     struct stat status{};
     std::string refusal;
     int handle = OpenRegular(copy.ReplaceTarget, O_RDONLY, 0, status, refusal);
-    if (handle < 0 || !SameFile(status, copy.Original)) {
-      if (handle >= 0) TheFileSystem().Close(handle);
+    if (handle < 0) {
+      FailOpen(errno, refusal);
+      Abandon(copy);
+    } else if (!SameFile(status, copy.Original)) {
+      TheFileSystem().Close(handle);
       FailOpen(EACCES, ChangedMeanwhile(copy.ReplaceTarget));
       Abandon(copy);
     } else {

@@ -276,9 +276,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TextFileTest, FullDiskIs101) {
   TextFile file;
-  BindFile(file, "/dev/full");
+  BindFile(file, "full.txt");
   CreateForWriting(file);
   WriteText(file, "lost");
+  FaultyFileSystem full;
+  full.FailEvery("Write", ENOSPC);
   EXPECT_EQ(ErrorOf([&] { CloseFile(file); }), 101);
 }
 
