@@ -2,6 +2,7 @@
 // new content goes to a temporary file beside it, reaches the disk, and is renamed over it.
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -41,6 +42,11 @@ void CreateReplacementBody(TextFile& file, std::string_view targetName, std::str
   std::string refusal;
   if (int err = FollowOwnLinks(target.Path, followed, refusal); err != 0) {
     FailOpen(err, refusal);
+    return;
+  }
+  if (followed.Exists && !S_ISREG(followed.Status.st_mode)) {
+    const bool directory = S_ISDIR(followed.Status.st_mode);
+    FailOpen(directory ? EISDIR : EACCES, directory ? std::string() : followed.Path + " is not a regular file: refused");
     return;
   }
   if (!file.Lock.Acquire(DirectoryPart(followed.Path))) return;
@@ -88,7 +94,8 @@ void CreateReplacementBody(TextFile& file, std::string_view targetName, std::str
     if (fs.Unlink(temporary.Path) != 0) return giveUp(errno, {});
   }
   // Private until it takes the target's permission bits; a new file gets the usual ones.
-  int handle = fs.Open(temporary.Path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY,
+  // O_APPEND: what is carried over after the rename goes to the end, whatever came meanwhile.
+  int handle = fs.Open(temporary.Path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY,
                        originalHandle >= 0 ? 0600 : 0666);
   if (handle < 0) {
     int err = errno;
@@ -124,33 +131,40 @@ bool FailAndAbandon(TextFile& file, int err, const std::string& note = {}) {
   return false;
 }
 
-// Lines another program appended to the file replaced since the replacement began go to the end
-// of the new content; any other change is refused. True when the new content is complete.
-bool CarryOverAppended(TextFile& file) {
+// Lines another program appended to the file replaced since `carried` (its size when the
+// replacement began, at first) go to the end of the new content. Any other change is refused,
+// unless `settled` (the new file has taken its place: then only an append is carried).
+// False when the new content could not be completed (code pending; abandoned unless settled).
+bool CarryOverAppended(TextFile& file, off_t& carried, bool settled) {
   FileSystem& fs = TheFileSystem();
-  off_t carried = file.Original.st_size;
+  auto fail = [&](int err, const std::string& note = {}) {
+    if (!settled) return FailAndAbandon(file, err, note);
+    Fail(err);
+    return false;
+  };
   for (int round = 0; round < MostCarryOvers; ++round) {
     struct stat now{};
-    if (fs.HandleStatus(file.OriginalHandle, now) != 0) return FailAndAbandon(file, errno);
-    if (now.st_size == carried && (carried != file.Original.st_size || SameTime(now.st_mtim, file.Original.st_mtim)))
-      return true;
-    if (now.st_size <= carried) break;  // cut or changed in place: not an append
+    if (fs.HandleStatus(file.OriginalHandle, now) != 0) return fail(errno);
+    const bool untouched = now.st_size == file.Original.st_size && SameTime(now.st_mtim, file.Original.st_mtim);
+    if (now.st_size == carried && (carried != file.Original.st_size || untouched)) return true;
+    if (now.st_size <= carried) {
+      if (settled) return true;  // changed in place after the rename: not this file any more
+      break;                     // cut or changed in place: not an append
+    }
     while (carried < now.st_size) {
       file.Buffer.resize(static_cast<size_t>(std::min<off_t>(now.st_size - carried, static_cast<off_t>(BufferSize))));
       ssize_t got = fs.ReadAt(file.OriginalHandle, file.Buffer.data(), file.Buffer.size(), carried);
       if (got <= 0) {
-        if (got < 0) return FailAndAbandon(file, errno);
+        file.Buffer.clear();
+        if (got < 0) return fail(errno);
         break;
       }
       file.Buffer.resize(static_cast<size_t>(got));
       carried += got;
-      if (!WriteOut(file)) {
-        Abandon(file);
-        return false;
-      }
+      if (!WriteOut(file)) return settled ? false : (Abandon(file), false);
     }
   }
-  return FailAndAbandon(file, EACCES, ChangedMeanwhile(file.ReplaceTarget));
+  return fail(EACCES, ChangedMeanwhile(file.ReplaceTarget));
 }
 
 }  // namespace
@@ -163,16 +177,22 @@ bool Commit(TextFile& file) {
     Abandon(file);
     return false;
   }
-  // The name must still lead to the file the replacement began with (or still to none).
+  // The name must still lead to the file the replacement began with (or still to none), and the
+  // temporary name to the file written (not one that another program put there).
   FollowedName now;
   std::string refusal;
   const bool hadOriginal = file.OriginalHandle >= 0;
   if (int err = FollowOwnLinks(file.ReplaceTarget, now, refusal); err != 0)
     return FailAndAbandon(file, err, refusal);
-  if (now.Exists != hadOriginal || (hadOriginal && !SameFile(now.Status, file.Original)))
+  struct stat written{}, temporary{};
+  if (fs.HandleStatus(file.Handle, written) != 0) return FailAndAbandon(file, errno);
+  if (fs.LinkStatus(file.TemporaryPath, temporary) != 0 && errno != ENOENT) return FailAndAbandon(file, errno);
+  const bool temporaryKept = SameFile(written, temporary);
+  if (!temporaryKept || now.Exists != hadOriginal || (hadOriginal && !SameFile(now.Status, file.Original)))
     return FailAndAbandon(file, EACCES, ChangedMeanwhile(file.ReplaceTarget));
+  off_t carried = file.Original.st_size;
   if (hadOriginal) {
-    if (!CarryOverAppended(file)) return false;
+    if (!CarryOverAppended(file, carried, false)) return false;
     // Owner and group where the system allows it (a file of root's stays root's only for root),
     // then the permission bits, which a change of owner may have cleared. Never the set-user-ID,
     // set-group-ID or sticky bits: the new content is not the program that had them.
@@ -182,22 +202,40 @@ bool Commit(TextFile& file) {
     if (fs.ChangeMode(file.Handle, original.st_mode & 0777) != 0) return FailAndAbandon(file, errno);
   }
   if (fs.Sync(file.Handle) != 0) return FailAndAbandon(file, errno);
-  const int handle = file.Handle;
-  file.Handle = -1;
-  if (fs.Close(handle) != 0) return FailAndAbandon(file, errno);
-  if (fs.Rename(file.TemporaryPath, file.ReplaceTarget) != 0) return FailAndAbandon(file, errno);
-  const std::string directory = DirectoryPart(file.ReplaceTarget);
-  file.TemporaryPath.clear();
-  SyncDirectory(directory);
+  if (fs.Rename(file.TemporaryPath, file.ReplaceTarget) != 0) {
+    // The temporary file gone since the check: another program took it away.
+    if (errno == ENOENT) return FailAndAbandon(file, EACCES, ChangedMeanwhile(file.ReplaceTarget));
+    return FailAndAbandon(file, errno);
+  }
+  file.TemporaryPath.clear();  // the name is the target's now: never removed
+  // A line appended to the old file in the moment before the rename is carried over still.
+  bool complete = !hadOriginal || CarryOverAppended(file, carried, true);
+  if (complete && carried != file.Original.st_size && fs.Sync(file.Handle) != 0) {
+    Fail(errno);
+    complete = false;
+  }
+  const int handle = std::exchange(file.Handle, -1);
+  if (fs.Close(handle) != 0 && complete) {
+    Fail(errno);
+    complete = false;
+  }
+  SyncDirectory(DirectoryPart(file.ReplaceTarget));
   Release(file);  // the lock goes last
-  return Runtime.PendingError == 0;
+  return complete && Runtime.PendingError == 0;
 }
 
 void Abandon(TextFile& file) {
+  FileSystem& fs = TheFileSystem();
   const std::string temporary = file.TemporaryPath;
-  if (file.Handle >= 0) TheFileSystem().Close(file.Handle);
+  // Removed only while the name is still the file written: another program's is left alone.
+  bool ours = true;
+  struct stat written{}, named{};
+  if (!temporary.empty() && file.Handle >= 0 && fs.HandleStatus(file.Handle, written) == 0 &&
+      fs.LinkStatus(temporary, named) == 0)
+    ours = SameFile(written, named);
+  if (file.Handle >= 0) fs.Close(file.Handle);
   file.Handle = -1;
-  if (!temporary.empty()) TheFileSystem().Unlink(temporary);
+  if (!temporary.empty() && ours) fs.Unlink(temporary);
   Release(file);
 }
 

@@ -61,7 +61,6 @@ std::string WhyUnchangeable(std::string_view fileName, std::string_view temporar
   int handle = text_file_io::OpenRegular(name.Path, O_RDWR, 0, status, refusal);
   if (handle < 0) return !refusal.empty() ? refusal : name.Path + ": " + std::strerror(errno);
   fs.Close(handle);
-  if ((status.st_mode & 0222) == 0) return name.Path + " is read-only";
   if (temporaryName.empty()) return {};
   // A replacement creates its temporary file beside the file it replaces.
   text_file_io::FollowedName followed;

@@ -70,6 +70,12 @@ int OpenRegular(const std::string& path, int flags, mode_t mode, struct stat& st
     errno = EACCES;
     return -1;
   }
+  // No write permission at all is the DOS read-only attribute: not written, not even by root.
+  if (followed.Exists && (flags & (O_WRONLY | O_RDWR)) != 0 && (followed.Status.st_mode & 0222) == 0) {
+    refusal = followed.Path + " is read-only";
+    errno = EACCES;
+    return -1;
+  }
   if (!followed.Exists && (flags & O_CREAT) == 0) {
     errno = ENOENT;
     return -1;

@@ -316,7 +316,7 @@ TEST_F(TextFileTest, AnAppendCutShortByAFullDiskIsTakenBack) {
 }
 
 TEST_F(TextFileTest, ReadOnlyFileIs5) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files; the injected case below covers it";
+  // No write permission is the DOS read-only attribute: refused to root as well.
   WriteFileBytes("ro.txt", "x");
   chmod("ro.txt", 0444);
   TextFile file;
@@ -327,6 +327,7 @@ TEST_F(TextFileTest, ReadOnlyFileIs5) {
   EXPECT_EQ(TakeIoResult(), 5);
   TryOpenForReading(file);
   EXPECT_EQ(TakeIoResult(), 0);
+  EXPECT_EQ(ReadFileBytes("ro.txt"), "x");
 }
 
 struct InjectedCase {
