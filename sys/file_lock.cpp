@@ -59,7 +59,8 @@ bool DirectoryLock::Acquire(const std::string& directory) {
   FileSystem& fs = TheFileSystem();
   int handle = fs.Open(directory.empty() ? std::string(".") : directory, O_RDONLY | O_DIRECTORY | O_NOCTTY, 0);
   if (handle < 0) {
-    text_file_io::Fail(errno, true);  // a missing directory is 3
+    if (errno == EACCES) return true;  // a directory that cannot be listed is used unlocked
+    text_file_io::Fail(errno, true);   // a missing directory is 3
     return false;
   }
   struct stat status{};
@@ -77,11 +78,16 @@ bool DirectoryLock::Acquire(const std::string& directory) {
       return true;
     }
   }
-  while (fs.TryLock(handle) != 0) {
-    if (errno != EWOULDBLOCK) break;  // no locks here: go on unlocked
-    CheckStopRequests();
-    Clock& clock = TheClock();
-    clock.SleepUntil(clock.SteadyNow() + LockRetry);
+  try {
+    while (fs.TryLock(handle) != 0) {
+      if (errno != EWOULDBLOCK) break;  // no locks here: go on unlocked
+      CheckStopRequests();
+      Clock& clock = TheClock();
+      clock.SleepUntil(clock.SteadyNow() + LockRetry);
+    }
+  } catch (...) {  // stopped while waiting
+    fs.Close(handle);
+    throw;
   }
   size_t slot = 0;
   while (slot < locks.size() && locks[slot].Handle >= 0) ++slot;
@@ -95,7 +101,13 @@ DirectoryLock LockDirectoryOf(std::string_view fileName, const Where& where) {
   DirectoryLock lock;
   if (Runtime.PendingError == 0) {
     ResolvedName name = ResolveName(fileName);
-    if (!text_file_io::FailedLookUp(name)) lock.Acquire(DirectoryPart(name.Path));
+    if (!text_file_io::FailedLookUp(name)) {
+      // The directory of the file itself, as a rewrite of it locks it.
+      text_file_io::FollowedName followed;
+      std::string refusal;
+      if (text_file_io::FollowOwnLinks(name.Path, followed, refusal) != 0) followed.Path = name.Path;
+      lock.Acquire(DirectoryPart(followed.Path));
+    }
   }
   CheckIo(where);
   return lock;

@@ -27,7 +27,7 @@ class DirectoryLock {
 
   // Waits for the lock of `directory` ("" is the current one); stop requests are honoured
   // while waiting. False with a code pending when the directory cannot be opened. A file
-  // system without locks is used unlocked.
+  // system without locks, or a directory that cannot be read, is used unlocked.
   bool Acquire(const std::string& directory);
 
  private:

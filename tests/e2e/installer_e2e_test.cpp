@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <string>
 #include <vterm.h>
+
+#include <sys/stat.h>
 
 #include "tests/e2e/igm_sandbox.h"
 #include "tests/e2e/pty_session.h"
@@ -245,6 +248,29 @@ TEST(InstallerEndToEnd, CtrlCInTheMenuEndsWith255AndWritesNoLog) {
   EXPECT_TRUE(session.RowText(6).starts_with(" (\u221A^C(I)nstall")) << session.ScreenText();
   EXPECT_FALSE(sandbox.Exists("igm/ERROR.LOG"));
   EXPECT_EQ(sandbox.Read("igm/GORVO.CFG"), sandbox.Config());
+}
+
+TEST(InstallerEndToEnd, AFifoForTheListEndsAtOnceWithError5AndSaysWhy) {
+  IgmSandbox sandbox(VZ_PROGRAM_PATH);
+  std::filesystem::remove(sandbox.LordDir() + "3RDPARTY.DAT");
+  ASSERT_EQ(mkfifo((sandbox.LordDir() + "3RDPARTY.DAT").c_str(), 0666), 0);
+  Launch launch = sandbox.InIgmDirectory();
+  launch.Rows = 30;
+  PtySession session(launch);
+  ASSERT_TRUE(WaitForTitleScreen(session));
+  session.Send(keys::Enter);
+  ASSERT_TRUE(WaitForMenu(session));
+  session.Send("u");
+  const ExitStatus status = session.WaitForExit();  // no writer ever comes: it must not wait for one
+  EXPECT_TRUE(status.Exited);
+  EXPECT_EQ(status.Code, 5);
+  ExpectTerminalGivenBack(session);
+  EXPECT_NE(session.Output().find("vazazizi: " + sandbox.LordDir() + "3RDPARTY.DAT is not a regular file: refused"),
+            std::string::npos)
+      << session.ScreenText();
+  const std::string log = sandbox.Read("igm/ERROR.LOG");
+  EXPECT_NE(log.find("\r\nExitcode = 5\r\n"), std::string::npos) << log;
+  EXPECT_FALSE(sandbox.Exists("lord/3RDPARTY.HOL"));
 }
 
 }  // namespace
