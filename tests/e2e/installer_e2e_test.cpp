@@ -6,6 +6,7 @@
 #include <cctype>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vterm.h>
 
 #include <sys/stat.h>
@@ -271,6 +272,28 @@ TEST(InstallerEndToEnd, AFifoForTheListEndsAtOnceWithError5AndSaysWhy) {
   const std::string log = sandbox.Read("igm/ERROR.LOG");
   EXPECT_NE(log.find("\r\nExitcode = 5\r\n"), std::string::npos) << log;
   EXPECT_FALSE(sandbox.Exists("lord/3RDPARTY.HOL"));
+}
+
+TEST(InstallerEndToEnd, CtrlCStopsTheScanOfAHugeList) {
+  IgmSandbox sandbox(VZ_PROGRAM_PATH);
+  // One line of a terabyte of zeros, sparse on disk: minutes to read through.
+  std::filesystem::resize_file(sandbox.LordDir() + "3RDPARTY.DAT", uintmax_t{1} << 40);
+  PtySession session(sandbox.InIgmDirectory());
+  ASSERT_TRUE(WaitForTitleScreen(session));
+  session.Send(keys::Enter);
+  ASSERT_TRUE(WaitForMenu(session));
+  session.Send("i");
+  ASSERT_TRUE(session.WaitForText("  Directory :" + sandbox.LordDir())) << session.ScreenText();
+  session.Send(keys::Enter);
+  ASSERT_TRUE(session.WaitForText("  Molesting the 3RDPARTY.DAT file..")) << session.ScreenText();
+  // The last dot's pause is a tenth of a second; then the scan runs and shows nothing until
+  // its first line is read.
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  session.Send(keys::CtrlC);
+  const ExitStatus status = session.WaitForExit();
+  EXPECT_TRUE(status.Exited);
+  EXPECT_EQ(status.Code, 255);
+  ExpectTerminalGivenBack(session);
 }
 
 }  // namespace
