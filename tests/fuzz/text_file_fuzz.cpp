@@ -13,12 +13,19 @@
 #include <unistd.h>
 
 #include "app/igm_config.h"
+#include "sys/posix_file_system.h"
 #include "sys/runtime.h"
 #include "sys/text_file.h"
 
 namespace {
 
 constexpr char CtrlZ = 26;
+
+// What reaches the disk is not the question here: without flushes, many more inputs a second.
+class UnflushedFileSystem : public vz::PosixFileSystem {
+ public:
+  int Sync(int) override { return 0; }
+};
 
 // The lines a reader that stops at the end of the data finds.
 std::vector<std::string> ModelLines(std::string_view bytes) {
@@ -123,11 +130,19 @@ void ConfigurationSurvivesItsOwnRoundTrip(std::string_view bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool inTemporaryDirectory = [] {
+  // The files live in a directory of their own; the fuzzer's own relative paths stay valid, as
+  // the current directory is given back after each input.
+  static const std::string directory = [] {
     char path[] = "/tmp/vz-text-file-fuzz-XXXXXX";
-    return mkdtemp(path) != nullptr && chdir(path) == 0;
+    return std::string(mkdtemp(path) != nullptr ? path : "");
   }();
-  Check(inTemporaryDirectory);
+  static const std::string original = [] {
+    char path[4096];
+    return std::string(getcwd(path, sizeof path) != nullptr ? path : "");
+  }();
+  static UnflushedFileSystem fileSystem;
+  vz::SetFileSystem(&fileSystem);
+  Check(!directory.empty() && !original.empty() && chdir(directory.c_str()) == 0);
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const std::vector<std::string> model = ModelLines(bytes);
   vz::ResetRuntime();
@@ -138,5 +153,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const vz::ProgramHalt&) {
     __builtin_trap();  // nothing here may fail but a bad number, caught above
   }
+  Check(chdir(original.c_str()) == 0);
   return 0;
 }
