@@ -73,6 +73,13 @@ void CreateReplacementBody(TextFile& file, std::string_view targetName, std::str
     file.Lock.Release();
     return;
   }
+  // No write permission is the DOS read-only attribute: such a file is not replaced.
+  if (originalHandle >= 0 && (original.st_mode & 0222) == 0) {
+    fs.Close(originalHandle);
+    FailOpen(EACCES, followed.Path + " is read-only");
+    file.Lock.Release();
+    return;
+  }
   const std::string replacedPath = followed.Path;
 
   // The temporary file sits beside the file replaced, so that the rename stays on its disk.

@@ -115,7 +115,7 @@ void TryEraseFile(TextFile& file);
 // end of the new content; any other change by someone else is refused with error 5 and a note,
 // the target left as it was. Until then the target is untouched; a failed replacement removes
 // its temporary file. A target that does not exist is created under its name as given, the same
-// way. Only regular files are replaced.
+// way. Only regular files are replaced, and not one without write permission (read-only).
 void CreateReplacement(TextFile& file, std::string_view targetName, std::string_view temporaryName,
                        const Where& where = Where::current());
 // A rewrite: CreateReplacement of `copy`, and `source` opened for reading on the same file,

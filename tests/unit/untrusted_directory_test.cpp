@@ -393,6 +393,15 @@ TEST_F(UntrustedDirectoryTest, AutoDeletionRefusesAReadOnlyFile) {
   EXPECT_FALSE(fs::exists("gorvo.exe"));
 }
 
+TEST_F(UntrustedDirectoryTest, AReadOnlyListIsNotRewritten) {
+  WriteFileBytes("lord/3RDPARTY.DAT", List);
+  chmod("lord/3RDPARTY.DAT", 0444);
+  EXPECT_EQ(RunToEnd(RemoveOtherPlacesEntry), 5);
+  EXPECT_TRUE(NotesSay("lord/3RDPARTY.DAT is read-only")) << UserNotesText();
+  EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), List);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"3RDPARTY.DAT"});
+}
+
 TEST_F(UntrustedDirectoryTest, ErrorLogFollowsTheSameLinkRule) {
   if (geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
   // A dangling link of another user's: not created through.
