@@ -133,9 +133,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The files live in a directory of their own; the fuzzer's own relative paths stay valid, as
   // the current directory is given back after each input.
   static const std::string directory = [] {
-    char path[] = "/tmp/vz-text-file-fuzz-XXXXXX";
-    return std::string(mkdtemp(path) != nullptr ? path : "");
+    // In memory where the system has it: creating and renaming files is much cheaper there.
+    std::string path = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/vz-text-file-fuzz-XXXXXX";
+    return std::string(mkdtemp(path.data()) != nullptr ? path.c_str() : "");
   }();
+  static const bool removedAtExit = std::atexit([] {
+    for (const char* name : {"list.txt", "list.hol", "GORVO.CFG", "GORVO.CFG.tmp"})
+      unlink((directory + "/" + name).c_str());
+    rmdir(directory.c_str());
+  }) == 0;
+  Check(removedAtExit);
   static const std::string original = [] {
     char path[4096];
     return std::string(getcwd(path, sizeof path) != nullptr ? path : "");
