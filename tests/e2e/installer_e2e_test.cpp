@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -274,26 +275,37 @@ TEST(InstallerEndToEnd, AFifoForTheListEndsAtOnceWithError5AndSaysWhy) {
   EXPECT_FALSE(sandbox.Exists("lord/3RDPARTY.HOL"));
 }
 
-TEST(InstallerEndToEnd, CtrlCStopsTheScanOfAHugeList) {
-  IgmSandbox sandbox(VZ_PROGRAM_PATH);
-  // One line of a terabyte of zeros, sparse on disk: minutes to read through.
-  std::filesystem::resize_file(sandbox.LordDir() + "3RDPARTY.DAT", uintmax_t{1} << 40);
-  PtySession session(sandbox.InIgmDirectory());
-  ASSERT_TRUE(WaitForTitleScreen(session));
-  session.Send(keys::Enter);
-  ASSERT_TRUE(WaitForMenu(session));
-  session.Send("i");
-  ASSERT_TRUE(session.WaitForText("  Directory :" + sandbox.LordDir())) << session.ScreenText();
-  session.Send(keys::Enter);
-  ASSERT_TRUE(session.WaitForText("  Molesting the 3RDPARTY.DAT file..")) << session.ScreenText();
-  // The last dot's pause is a tenth of a second; then the scan runs and shows nothing until
-  // its first line is read.
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
-  session.Send(keys::CtrlC);
-  const ExitStatus status = session.WaitForExit();
-  EXPECT_TRUE(status.Exited);
-  EXPECT_EQ(status.Code, 255);
-  ExpectTerminalGivenBack(session);
+TEST(InstallerEndToEnd, CtrlCAndSignalsStopTheScanOfAHugeList) {
+  // 0 stands for Ctrl-C typed; the others are sent to the program.
+  for (int stop : {0, SIGTERM, SIGHUP, SIGQUIT}) {
+    IgmSandbox sandbox(VZ_PROGRAM_PATH);
+    // One line of a terabyte of zeros, sparse on disk: minutes to read through.
+    std::filesystem::resize_file(sandbox.LordDir() + "3RDPARTY.DAT", uintmax_t{1} << 40);
+    PtySession session(sandbox.InIgmDirectory());
+    ASSERT_TRUE(WaitForTitleScreen(session));
+    session.Send(keys::Enter);
+    ASSERT_TRUE(WaitForMenu(session));
+    session.Send("i");
+    ASSERT_TRUE(session.WaitForText("  Directory :" + sandbox.LordDir())) << session.ScreenText();
+    session.Send(keys::Enter);
+    ASSERT_TRUE(session.WaitForText("  Molesting the 3RDPARTY.DAT file..")) << session.ScreenText();
+    // The last dot's pause is a tenth of a second; then the scan runs and shows nothing until
+    // its first line is read.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    if (stop == 0) {
+      session.Send(keys::CtrlC);
+    } else {
+      session.SendSignal(stop);
+    }
+    const ExitStatus status = session.WaitForExit();
+    if (stop == 0) {
+      EXPECT_TRUE(status.Exited);
+      EXPECT_EQ(status.Code, 255);
+    } else {
+      EXPECT_EQ(status.Signal, stop);
+    }
+    ExpectTerminalGivenBack(session);
+  }
 }
 
 }  // namespace
