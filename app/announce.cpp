@@ -44,22 +44,23 @@ void AnnounceInBar() {
   const std::string barFileName = LordFile("bar.txt");
   if (!FileExists(barFileName)) return;
   TextFile bar;
-  BindFile(bar, barFileName);
-  OpenForReading(bar);
   TextFile backup;
-  CreateReplacement(backup, barFileName, LordFile("GORVO.BAK"));
+  OpenRewrite(bar, backup, barFileName, LordFile("GORVO.BAK"));
   // The new bar: old lines 3 to 18 (empty past the old end), then the new messages. Lines are
   // carried over whole, however long.
-  std::string line;
-  ReadWholeLine(bar, line);
-  ReadWholeLine(bar, line);
+  ShortText line;
+  for (int i = 0; i < 2; ++i) {
+    ReadLineStart(bar, line);
+    SkipRestOfLine(bar);
+  }
   for (int i = 0; i < 16; ++i) {
-    ReadWholeLine(bar, line);
-    WriteLine(backup, line);
+    ReadLineStart(bar, line);
+    WriteText(backup, line);
+    CopyRestOfLine(bar, backup);
   }
   for (std::string_view message : BarLines) WriteLine(backup, message);
-  CloseFile(bar);
   CommitReplacement(backup);
+  CloseFile(bar);
 }
 
 void AnnounceIgm() {

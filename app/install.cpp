@@ -13,6 +13,7 @@
 #include "console/edit_field.h"
 #include "console/pipe_codes.h"
 #include "sys/clock.h"
+#include "sys/file_lock.h"
 #include "sys/probes.h"
 #include "sys/text_file.h"
 #include "sys/video.h"
@@ -25,6 +26,14 @@ namespace {
 
 ShortText NewEntryCommand;
 ShortText NewEntryName;
+
+// Every file Install changes from here on is checked before the first change, so that a file
+// it cannot change stops it with nothing changed rather than half installed.
+void CheckInstallCanChange() {
+  CheckChangeable(LordFile("3rdparty.dat"), "");
+  if (LordFileExists("LOGNOW.TXT")) CheckChangeable(LordFile("LOGNOW.TXT"), "");
+  if (LordFileExists("bar.txt")) CheckChangeable(LordFile("bar.txt"), LordFile("GORVO.BAK"));
+}
 
 }  // namespace
 
@@ -141,6 +150,9 @@ bool InstallIgm() {
     return false;
   }
 
+  // Held from the scan to the append: a second Install at the same time waits, then finds the
+  // entry this one added.
+  DirectoryLock listLock = LockDirectoryOf(LordFile("3RDPARTY.DAT"));
   FindOtherPlacesEntry();
   WriteCodedLine("");
   if (AlreadyInstalled) {
@@ -162,7 +174,9 @@ bool InstallIgm() {
     MorePrompt();
     return false;
   }
+  CheckInstallCanChange();
   AddOtherPlacesEntry();
+  listLock.Release();
 
   WriteCodedLine("");
   WriteCodedLine("  `5Would you like Gorvo Wixtel announced in the Daily Happenings?");

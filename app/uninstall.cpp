@@ -51,37 +51,39 @@ bool AskListDirectory() {
 }
 
 void RemoveOtherPlacesEntry() {
+  // The list is locked, read as it is now and copied; lines appended meanwhile by LORD or
+  // another program are carried over when the copy takes its place.
   TextFile list;
-  BindFile(list, LordFile("3RDPARTY.DAT"));
-  OpenForReading(list);
   TextFile copy;
-  CreateReplacement(copy, LordFile("3rdparty.dat"), LordFile("3RDPARTY.HOL"));
+  OpenRewrite(list, copy, LordFile("3RDPARTY.DAT"), LordFile("3RDPARTY.HOL"));
   bool skipNextLine = false;
   int16_t entryCount = 0;
   EntryFound = false;
   // Every line is shown and numbered by its first 255 characters, which are also what is
-  // matched; the copy carries each line over whole.
-  std::string wholeLine;
+  // matched; the copy carries each line over whole, piece by piece.
+  ShortText lineBuffer;
   do {
-    ReadWholeLine(list, wholeLine);
-    const ShortText lineBuffer = Cut(wholeLine);
+    ReadLineStart(list, lineBuffer);
     ++entryCount;
     WriteCodedLine(Cut("  `2(`0" + IntToText(entryCount) + "`2) " + lineBuffer));
     if (RunsIgmProgram(lineBuffer)) {
       WriteCodedLine("  `4** `%RADD!  I found it... `4**");
       EntryFound = true;
       skipNextLine = true;
+      SkipRestOfLine(list);
     } else {
       if (!skipNextLine) {
-        WriteText(copy, wholeLine);
-        WriteLineEnd(copy);
+        WriteText(copy, lineBuffer);
+        CopyRestOfLine(list, copy);
+      } else {
+        SkipRestOfLine(list);
       }
       skipNextLine = false;
     }
   } while (!AtEndOfFile(list));
-  CloseFile(list);
   // The copy replaces the list in one step: the list is never erased first.
   CommitReplacement(copy);
+  CloseFile(list);
 }
 
 void DeleteWithNotice(std::string_view fileName, std::string_view systemName) {

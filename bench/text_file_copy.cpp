@@ -61,18 +61,16 @@ void BM_CopyListThroughReplacement(benchmark::State& state) {
   const long peakBefore = PeakKilobytes();
   for (auto _ : state) {
     vz::TextFile in;
-    vz::BindFile(in, "3RDPARTY.DAT");
-    vz::OpenForReading(in);
     vz::TextFile out;
-    vz::CreateReplacement(out, "3RDPARTY.DAT", "3RDPARTY.HOL");
-    std::string line;
+    vz::OpenRewrite(in, out, "3RDPARTY.DAT", "3RDPARTY.HOL");
+    vz::ShortText line;
     while (!vz::AtEndOfFile(in)) {
-      vz::ReadWholeLine(in, line);
+      vz::ReadLineStart(in, line);
       vz::WriteText(out, line);
-      vz::WriteLineEnd(out);
+      vz::CopyRestOfLine(in, out);
     }
-    vz::CloseFile(in);
     vz::CommitReplacement(out);
+    vz::CloseFile(in);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * list.bytes));
   state.counters["file_MB"] = static_cast<double>(list.bytes) / 1e6;

@@ -32,6 +32,12 @@ void RunGuarded(Body body) {
   }
 }
 
+// Inside long file reads: a termination signal ends the program, and a Ctrl-C typed meanwhile
+// is acted on by the console as at any console write.
+void CheckTerminalStops() {
+  if (KeyWaiting() && BreakRequested != 0) WriteText("");
+}
+
 }  // namespace
 
 int RunOnTerminal(void (*program)()) {
@@ -56,7 +62,9 @@ int RunOnTerminal(void (*program)()) {
   TerminalClock clock(systemClock, display);
   SetClock(&clock);
 
+  SetStopCheck(CheckTerminalStops);
   RunGuarded(program);
+  SetStopCheck(nullptr);
   RunGuarded(RunExitHandlers);
 
   display.Leave(Console);

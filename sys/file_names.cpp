@@ -1,5 +1,6 @@
 #include "sys/file_names.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -13,28 +14,38 @@ char FoldCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' 
 
 // The on-disk spelling of `component` inside `directory` (a prefix ending in "/" or empty).
 // Returns false when no entry matches in any case; sets `error` when the look-up itself failed.
-bool FindEntry(const std::string& directory, const std::string& component, std::string& found, int& error) {
+// For the last component every spelling is looked for, and a second one is reported in `other`.
+bool FindEntry(const std::string& directory, const std::string& component, bool last, std::string& found,
+               std::string& other, int& error) {
   FileSystem& fs = TheFileSystem();
   struct stat status{};
+  bool exact = false;
   if (fs.LinkStatus(directory + component, status) == 0) {
     found = component;  // the exact-case entry wins
-    return true;
-  }
-  if (errno == ENOTDIR) return false;  // a file stands where a directory is meant: the open says so
-  if (errno != ENOENT) {
+    if (!last) return true;
+    exact = true;
+  } else if (errno == ENOTDIR) {
+    return false;  // a file stands where a directory is meant: the open says so
+  } else if (errno != ENOENT) {
     error = errno;
     return false;
   }
   std::vector<std::string> names;
   if (fs.ListDirectory(directory.empty() ? std::string(".") : directory, names) != 0) {
+    if (exact) return true;
     if (errno != ENOENT && errno != ENOTDIR) error = errno;
     return false;
   }
-  bool any = false;
+  bool any = exact;
   for (const std::string& name : names) {
-    if (SameNameIgnoringCase(name, component) && (!any || name < found)) {
+    if (!SameNameIgnoringCase(name, component) || (exact && name == found)) continue;
+    if (!any) {
       found = name;
       any = true;
+    } else if (last) {
+      other = name;
+    } else if (name < found) {
+      found = name;
     }
   }
   return any;
@@ -69,8 +80,14 @@ ResolvedName ResolveName(std::string_view name) {
     bool last = slash == std::string_view::npos;
     std::string component(name.substr(start, last ? std::string_view::npos : slash - start));
     if (resolving && !component.empty() && component != "." && component != "..") {
-      std::string found;
-      if (FindEntry(path, component, found, result.Error)) {
+      std::string found, other;
+      if (FindEntry(path, component, last, found, other, result.Error)) {
+        if (!other.empty()) {
+          result.Error = EEXIST;
+          result.Conflict = std::min(found, other) + " and " + std::max(found, other) + " both exist in " + (path.empty() ? "./" : path) +
+                            ": remove one";
+          return result;
+        }
         component = found;
       } else if (result.Error != 0) {
         return result;

@@ -11,11 +11,15 @@ struct ResolvedName {
   std::string Path;               // the name to hand to the system
   bool DirectoryMissing = false;  // a directory part exists in no case
   int Error = 0;                  // errno of a look-up that failed; Path is then unusable
+  // Set (with Error EEXIST) when the file's name exists in two spellings: which one LORD uses
+  // cannot be known, so neither is touched. The text names both, for the user.
+  std::string Conflict;
 };
 
 // Resolves a name component by component against the disk: an entry that differs only in case
 // is the one meant; of several, the exact-case one, else the first in byte order. A component
-// found in no case is kept as given, so a new file gets the name as given. Absolute and relative
+// found in no case is kept as given, so a new file gets the name as given. Two entries for the
+// last component that differ only in case are a conflict (see ResolvedName::Conflict). Absolute and relative
 // names alike; "" and "." stand for the current directory.
 ResolvedName ResolveName(std::string_view name);
 

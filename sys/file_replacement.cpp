@@ -1,6 +1,8 @@
 // Replacing a file so that a stop at any moment leaves either its old or its new content: the
 // new content goes to a temporary file beside it, reaches the disk, and is renamed over it.
+#include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,34 +18,16 @@ using namespace text_file_io;
 
 namespace {
 
-constexpr int MostLinksFollowed = 40;
+constexpr int MostCarryOvers = 8;  // a list still growing after this many is refused
 
-struct ReplacedFile {
-  std::string Path;     // the file itself, symbolic links followed
-  bool Exists = false;
-  struct stat Status{};
-};
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Follows symbolic links from `path` to the file they name (which may not exist yet).
-int FollowLinks(std::string path, ReplacedFile& file) {
-  FileSystem& fs = TheFileSystem();
-  for (int hop = 0; hop <= MostLinksFollowed; ++hop) {
-    if (fs.LinkStatus(path, file.Status) != 0) {
-      if (errno != ENOENT) return errno;
-      file.Path = path;
-      file.Exists = false;
-      return 0;
-    }
-    if (!S_ISLNK(file.Status.st_mode)) {
-      file.Path = path;
-      file.Exists = true;
-      return 0;
-    }
-    std::string target;
-    if (fs.ReadLink(path, target) != 0) return errno;
-    path = !target.empty() && target.front() == '/' ? target : DirectoryPart(path) + target;
-  }
-  return ELOOP;
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+std::string ChangedMeanwhile(const std::string& path) {
+  return path + " was changed by another program while it was being rewritten: left as it was, try again";
 }
 
 void CreateReplacementBody(TextFile& file, std::string_view targetName, std::string_view temporaryName) {
@@ -51,33 +35,79 @@ void CreateReplacementBody(TextFile& file, std::string_view targetName, std::str
   if (file.Mode != FileMode::Closed && !CloseOpenFile(file)) return;
   ResolvedName target = ResolveName(targetName);
   if (FailedLookUp(target)) return;
-  ReplacedFile replaced;
-  if (int err = FollowLinks(target.Path, replaced); err != 0) {
-    Fail(err);
-    return;
-  }
-  if (replaced.Exists && S_ISDIR(replaced.Status.st_mode)) {
-    Fail(EISDIR);
-    return;
-  }
-  // The temporary file sits beside the file replaced, so that the rename stays on its disk.
-  const std::string directory = DirectoryPart(replaced.Path);
-  std::string base = LastPart(temporaryName);
-  if (base.empty() || SameNameIgnoringCase(base, LastPart(replaced.Path))) base = LastPart(replaced.Path) + ".tmp";
-  ResolvedName temporary = ResolveName(directory + base);
-  if (FailedLookUp(temporary)) return;
-
   FileSystem& fs = TheFileSystem();
-  // A temporary file left by a stopped run is made afresh, never written through.
-  if (fs.Unlink(temporary.Path) != 0 && errno != ENOENT) {
-    Fail(errno);
+
+  // Where the name leads, to find the directory to lock; looked at again once it is locked.
+  FollowedName followed;
+  std::string refusal;
+  if (int err = FollowOwnLinks(target.Path, followed, refusal); err != 0) {
+    FailOpen(err, refusal);
     return;
+  }
+  if (followed.Exists && !S_ISREG(followed.Status.st_mode)) {
+    const bool directory = S_ISDIR(followed.Status.st_mode);
+    FailOpen(directory ? EISDIR : EACCES, directory ? std::string() : followed.Path + " is not a regular file: refused");
+    return;
+  }
+  if (!file.Lock.Acquire(DirectoryPart(followed.Path))) return;
+
+  // The file replaced, opened once: its permissions and owner, and the check before the rename,
+  // come from this handle, not from whatever the name leads to later.
+  struct stat original{};
+  int originalHandle = OpenRegular(target.Path, O_RDONLY, 0, original, refusal);
+  if (originalHandle < 0) {
+    if (errno != ENOENT || !refusal.empty()) {
+      FailOpen(errno, refusal, target.DirectoryMissing);
+      file.Lock.Release();
+      return;
+    }
+    if (int err = FollowOwnLinks(target.Path, followed, refusal); err != 0 || followed.Exists) {
+      FailOpen(err != 0 ? err : EACCES, refusal);
+      file.Lock.Release();
+      return;
+    }
+  } else if (int err = FollowOwnLinks(target.Path, followed, refusal);
+             err != 0 || !followed.Exists || !SameFile(followed.Status, original)) {
+    fs.Close(originalHandle);
+    FailOpen(err != 0 ? err : EACCES, err != 0 ? refusal : ChangedMeanwhile(target.Path));
+    file.Lock.Release();
+    return;
+  }
+  // No write permission is the DOS read-only attribute: such a file is not replaced.
+  if (originalHandle >= 0 && (original.st_mode & 0222) == 0) {
+    fs.Close(originalHandle);
+    FailOpen(EACCES, followed.Path + " is read-only");
+    file.Lock.Release();
+    return;
+  }
+  const std::string replacedPath = followed.Path;
+
+  // The temporary file sits beside the file replaced, so that the rename stays on its disk.
+  const std::string directory = DirectoryPart(replacedPath);
+  std::string base = LastPart(temporaryName);
+  if (base.empty() || SameNameIgnoringCase(base, LastPart(replacedPath))) base = LastPart(replacedPath) + ".tmp";
+  ResolvedName temporary = ResolveName(directory + base);
+  auto giveUp = [&](int err, const std::string& note) {
+    if (originalHandle >= 0) fs.Close(originalHandle);
+    FailOpen(err, note, temporary.DirectoryMissing || target.DirectoryMissing);
+    file.Lock.Release();
+  };
+  if (temporary.Error != 0) return giveUp(temporary.Error, temporary.Conflict);
+  // Under the lock no other run is writing it: one that is there was left by a stopped run.
+  // Removing it removes a link itself, never what it points to.
+  struct stat leftover{};
+  if (fs.LinkStatus(temporary.Path, leftover) == 0) {
+    if (S_ISDIR(leftover.st_mode)) return giveUp(EISDIR, {});
+    if (fs.Unlink(temporary.Path) != 0) return giveUp(errno, {});
   }
   // Private until it takes the target's permission bits; a new file gets the usual ones.
-  int handle = fs.Open(temporary.Path, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, replaced.Exists ? 0600 : 0666);
+  // O_APPEND: what is carried over after the rename goes to the end, whatever came meanwhile.
+  int handle = fs.Open(temporary.Path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY,
+                       originalHandle >= 0 ? 0600 : 0666);
   if (handle < 0) {
-    Fail(errno, temporary.DirectoryMissing || target.DirectoryMissing);
-    return;
+    int err = errno;
+    return giveUp(err, err == EEXIST || err == ELOOP ? temporary.Path + " was created by another program: refused"
+                                                     : std::string());
   }
   file.Name = std::string(targetName);
   file.Handle = handle;
@@ -85,8 +115,10 @@ void CreateReplacementBody(TextFile& file, std::string_view targetName, std::str
   file.Appending = false;
   file.Buffer.clear();
   file.Buffer.reserve(BufferSize);
-  file.ReplaceTarget = replaced.Path;
+  file.ReplaceTarget = replacedPath;
   file.TemporaryPath = temporary.Path;
+  file.OriginalHandle = originalHandle;
+  file.Original = original;
 }
 
 // The rename is on disk only once its directory is. A directory that cannot be opened or
@@ -99,10 +131,47 @@ void SyncDirectory(const std::string& directory) {
   fs.Close(handle);
 }
 
-bool FailAndAbandon(TextFile& file, int err) {
+bool FailAndAbandon(TextFile& file, int err, const std::string& note = {}) {
+  if (!note.empty()) AddUserNote(note);
   Fail(err);
   Abandon(file);
   return false;
+}
+
+// Lines another program appended to the file replaced since `carried` (its size when the
+// replacement began, at first) go to the end of the new content. Any other change is refused,
+// unless `settled` (the new file has taken its place: then only an append is carried).
+// False when the new content could not be completed (code pending; abandoned unless settled).
+bool CarryOverAppended(TextFile& file, off_t& carried, bool settled) {
+  FileSystem& fs = TheFileSystem();
+  auto fail = [&](int err, const std::string& note = {}) {
+    if (!settled) return FailAndAbandon(file, err, note);
+    Fail(err);
+    return false;
+  };
+  for (int round = 0; round < MostCarryOvers; ++round) {
+    struct stat now{};
+    if (fs.HandleStatus(file.OriginalHandle, now) != 0) return fail(errno);
+    const bool untouched = now.st_size == file.Original.st_size && SameTime(now.st_mtim, file.Original.st_mtim);
+    if (now.st_size == carried && (carried != file.Original.st_size || untouched)) return true;
+    if (now.st_size <= carried) {
+      if (settled) return true;  // changed in place after the rename: not this file any more
+      break;                     // cut or changed in place: not an append
+    }
+    while (carried < now.st_size) {
+      file.Buffer.resize(static_cast<size_t>(std::min<off_t>(now.st_size - carried, static_cast<off_t>(BufferSize))));
+      ssize_t got = fs.ReadAt(file.OriginalHandle, file.Buffer.data(), file.Buffer.size(), carried);
+      if (got <= 0) {
+        file.Buffer.clear();
+        if (got < 0) return fail(errno);
+        break;
+      }
+      file.Buffer.resize(static_cast<size_t>(got));
+      carried += got;
+      if (!WriteOut(file)) return settled ? false : (Abandon(file), false);
+    }
+  }
+  return fail(EACCES, ChangedMeanwhile(file.ReplaceTarget));
 }
 
 }  // namespace
@@ -115,31 +184,66 @@ bool Commit(TextFile& file) {
     Abandon(file);
     return false;
   }
-  struct stat target{};
-  if (fs.Status(file.ReplaceTarget, target) == 0) {
+  // The name must still lead to the file the replacement began with (or still to none), and the
+  // temporary name to the file written (not one that another program put there).
+  FollowedName now;
+  std::string refusal;
+  const bool hadOriginal = file.OriginalHandle >= 0;
+  if (int err = FollowOwnLinks(file.ReplaceTarget, now, refusal); err != 0)
+    return FailAndAbandon(file, err, refusal);
+  struct stat written{}, temporary{};
+  if (fs.HandleStatus(file.Handle, written) != 0) return FailAndAbandon(file, errno);
+  if (fs.LinkStatus(file.TemporaryPath, temporary) != 0 && errno != ENOENT) return FailAndAbandon(file, errno);
+  const bool temporaryKept = SameFile(written, temporary);
+  if (!temporaryKept || now.Exists != hadOriginal || (hadOriginal && !SameFile(now.Status, file.Original)))
+    return FailAndAbandon(file, EACCES, ChangedMeanwhile(file.ReplaceTarget));
+  off_t carried = file.Original.st_size;
+  if (hadOriginal) {
+    if (!CarryOverAppended(file, carried, false)) return false;
     // Owner and group where the system allows it (a file of root's stays root's only for root),
-    // then the permission bits, which a change of owner may have cleared.
-    if (fs.ChangeOwner(file.Handle, target.st_uid, target.st_gid) != 0)
-      fs.ChangeOwner(file.Handle, static_cast<uid_t>(-1), target.st_gid);
-    if (fs.ChangeMode(file.Handle, target.st_mode & 07777) != 0) return FailAndAbandon(file, errno);
-  } else if (errno != ENOENT) {
-    return FailAndAbandon(file, errno);
+    // then the permission bits, which a change of owner may have cleared. Never the set-user-ID,
+    // set-group-ID or sticky bits: the new content is not the program that had them.
+    const struct stat& original = file.Original;
+    if (fs.ChangeOwner(file.Handle, original.st_uid, original.st_gid) != 0)
+      fs.ChangeOwner(file.Handle, static_cast<uid_t>(-1), original.st_gid);
+    if (fs.ChangeMode(file.Handle, original.st_mode & 0777) != 0) return FailAndAbandon(file, errno);
   }
   if (fs.Sync(file.Handle) != 0) return FailAndAbandon(file, errno);
-  const int handle = file.Handle;
-  file.Handle = -1;
-  if (fs.Close(handle) != 0) return FailAndAbandon(file, errno);
-  if (fs.Rename(file.TemporaryPath, file.ReplaceTarget) != 0) return FailAndAbandon(file, errno);
-  const std::string directory = DirectoryPart(file.ReplaceTarget);
-  Release(file);
-  SyncDirectory(directory);
-  return Runtime.PendingError == 0;
+  if (fs.Rename(file.TemporaryPath, file.ReplaceTarget) != 0) {
+    // The temporary file gone since the check: another program took it away.
+    if (errno == ENOENT) return FailAndAbandon(file, EACCES, ChangedMeanwhile(file.ReplaceTarget));
+    return FailAndAbandon(file, errno);
+  }
+  file.TemporaryPath.clear();  // the name is the target's now: never removed
+  // A line appended to the old file in the moment before the rename is carried over still.
+  bool complete = !hadOriginal || CarryOverAppended(file, carried, true);
+  if (complete && carried != file.Original.st_size && fs.Sync(file.Handle) != 0) {
+    Fail(errno);
+    complete = false;
+  }
+  const int handle = std::exchange(file.Handle, -1);
+  if (fs.Close(handle) != 0 && complete) {
+    Fail(errno);
+    complete = false;
+  }
+  SyncDirectory(DirectoryPart(file.ReplaceTarget));
+  Release(file);  // the lock goes last
+  return complete && Runtime.PendingError == 0;
 }
 
 void Abandon(TextFile& file) {
+  FileSystem& fs = TheFileSystem();
   const std::string temporary = file.TemporaryPath;
+  // Removed only while the name is still the file written: another program's is left alone.
+  bool ours = true;
+  struct stat written{}, named{};
+  if (!temporary.empty() && file.Handle >= 0 && fs.HandleStatus(file.Handle, written) == 0 &&
+      fs.LinkStatus(temporary, named) == 0)
+    ours = SameFile(written, named);
+  if (file.Handle >= 0) fs.Close(file.Handle);
+  file.Handle = -1;
+  if (!temporary.empty() && ours) fs.Unlink(temporary);
   Release(file);
-  if (!temporary.empty()) TheFileSystem().Unlink(temporary);
 }
 
 }  // namespace text_file_io
@@ -147,6 +251,41 @@ void Abandon(TextFile& file) {
 void CreateReplacement(TextFile& file, std::string_view targetName, std::string_view temporaryName,
                        const Where& where) {
   CreateReplacementBody(file, targetName, temporaryName);
+  CheckIo(where);
+}
+
+void OpenRewrite(TextFile& source, TextFile& copy, std::string_view targetName, std::string_view temporaryName,
+                 const Where& where) {
+  if (Runtime.PendingError == 0 && source.Mode != FileMode::Closed) CloseOpenFile(source);
+  CreateReplacementBody(copy, targetName, temporaryName);
+  if (Runtime.PendingError == 0 && copy.OriginalHandle < 0) {
+    Abandon(copy);
+    Fail(ENOENT);  // a rewrite needs the file it rewrites
+  }
+  if (Runtime.PendingError == 0) {
+    struct stat status{};
+    std::string refusal;
+    int handle = OpenRegular(copy.ReplaceTarget, O_RDONLY, 0, status, refusal);
+    if (handle < 0) {
+      FailOpen(errno, refusal);
+      Abandon(copy);
+    } else if (!SameFile(status, copy.Original)) {
+      TheFileSystem().Close(handle);
+      FailOpen(EACCES, ChangedMeanwhile(copy.ReplaceTarget));
+      Abandon(copy);
+    } else {
+      BindFile(source, targetName);
+      source.Handle = handle;
+      source.Mode = FileMode::Reading;
+      source.Buffer.clear();
+      source.Buffer.reserve(BufferSize);
+      source.Position = 0;
+      source.EndOfData = false;
+      source.ReadLimit = copy.Original.st_size;
+      source.BytesRead = 0;
+      source.LineOpen = false;
+    }
+  }
   CheckIo(where);
 }
 

@@ -36,6 +36,14 @@ class FileSystem {
   virtual int ListDirectory(const std::string& path, std::vector<std::string>& names) = 0;
   virtual int ReadLink(const std::string& path, std::string& target) = 0;
   virtual int RealPath(const std::string& path, std::string& resolved) = 0;
+
+  // An exclusive advisory lock on an open file or directory, taken without waiting (-1 with
+  // EWOULDBLOCK while another open file holds it); it goes with the handle's last close.
+  // POSIX: flock(LOCK_EX | LOCK_NB).
+  virtual int TryLock(int handle) = 0;
+  // The user the program runs as: symbolic links are followed only when this user or root owns
+  // them. POSIX: geteuid().
+  virtual uid_t RunningUser() = 0;
 };
 
 // The file system the program uses: the POSIX one unless a test has set another.

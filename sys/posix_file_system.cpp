@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <dirent.h>
+#include <sys/file.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -100,6 +101,12 @@ int PosixFileSystem::RealPath(const std::string& path, std::string& resolved) {
   resolved = result.get();
   return 0;
 }
+
+int PosixFileSystem::TryLock(int handle) {
+  return Repeated([&] { return ::flock(handle, LOCK_EX | LOCK_NB); });
+}
+
+uid_t PosixFileSystem::RunningUser() { return ::geteuid(); }
 
 namespace {
 // Never destroyed: files held in globals are closed by their destructors at exit.

@@ -24,6 +24,8 @@ class PosixFileSystem : public FileSystem {
   int ListDirectory(const std::string& path, std::vector<std::string>& names) override;
   int ReadLink(const std::string& path, std::string& target) override;
   int RealPath(const std::string& path, std::string& resolved) override;
+  int TryLock(int handle) override;
+  uid_t RunningUser() override;
 };
 
 }  // namespace vz

@@ -1,12 +1,16 @@
 #include "sys/probes.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include "sys/file_names.h"
 #include "sys/file_system.h"
 #include "sys/text_file.h"
+#include "sys/text_file_io.h"
 
 namespace vz {
 
@@ -45,15 +49,21 @@ ShortText UpperText(std::string_view text) {
 
 bool FileExists(std::string_view fileName) {
   ResolvedName name = ResolveName(fileName);
-  if (name.Error != 0) return false;
-  FileSystem& fs = TheFileSystem();
-  // Non-blocking, so that a pipe of that name answers at once instead of waiting for a writer.
-  int handle = fs.Open(name.Path, O_RDONLY | O_NONBLOCK | O_NOCTTY, 0);
-  if (handle < 0) return false;
+  // Two spellings of the name: there is a file, and the operation that follows refuses it.
+  if (name.Error != 0) return !name.Conflict.empty();
   struct stat status{};
-  bool isFile = fs.HandleStatus(handle, status) == 0 && !S_ISDIR(status.st_mode);
-  fs.Close(handle);
-  return isFile;
+  std::string refusal;
+  const int saved = errno;
+  int handle = text_file_io::OpenRegular(name.Path, O_RDONLY, 0, status, refusal);
+  errno = saved;
+  if (handle >= 0) {
+    TheFileSystem().Close(handle);
+    return true;
+  }
+  // Something the program will not touch (a FIFO, a device, another user's link) is there all
+  // the same: the operation that follows refuses it with error 5 and says why, rather than the
+  // action saying that the file is missing.
+  return !refusal.empty();
 }
 
 void EraseIfExists(std::string_view fileName) {
@@ -61,6 +71,49 @@ void EraseIfExists(std::string_view fileName) {
   TextFile file;
   BindFile(file, fileName);
   TryEraseFile(file);
+}
+
+namespace {
+
+// Empty when the file could be changed as CheckChangeable says; otherwise why not.
+std::string WhyUnchangeable(std::string_view fileName, std::string_view temporaryName) {
+  ResolvedName name = ResolveName(fileName);
+  if (!name.Conflict.empty()) return name.Conflict;
+  if (name.Error != 0) return name.Path + ": " + std::strerror(name.Error);
+  FileSystem& fs = TheFileSystem();
+  struct stat status{};
+  std::string refusal;
+  int handle = text_file_io::OpenRegular(name.Path, O_RDWR, 0, status, refusal);
+  if (handle < 0) return !refusal.empty() ? refusal : name.Path + ": " + std::strerror(errno);
+  fs.Close(handle);
+  if (temporaryName.empty()) return {};
+  // A replacement creates its temporary file beside the file it replaces.
+  text_file_io::FollowedName followed;
+  if (text_file_io::FollowOwnLinks(name.Path, followed, refusal) != 0) return name.Path + ": " + std::strerror(errno);
+  ResolvedName temporary = ResolveName(DirectoryPart(followed.Path) + LastPart(temporaryName));
+  if (!temporary.Conflict.empty()) return temporary.Conflict;
+  struct stat existing{};
+  if (temporary.Error != 0 || fs.LinkStatus(temporary.Path, existing) == 0) return {};
+  handle = fs.Open(temporary.Path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, 0600);
+  if (handle < 0) return "no new file can be made beside " + name.Path + ": " + std::strerror(errno);
+  fs.Close(handle);
+  fs.Unlink(temporary.Path);
+  return {};
+}
+
+}  // namespace
+
+void CheckChangeable(std::string_view fileName, std::string_view temporaryName, const Where& where) {
+  if (Runtime.PendingError == 0) {
+    const int saved = errno;
+    std::string why = WhyUnchangeable(fileName, temporaryName);
+    errno = saved;
+    if (!why.empty()) {
+      AddUserNote(why + ": nothing was installed");
+      SetIoError(5);
+    }
+  }
+  CheckIo(where);
 }
 
 ShortText CurrentDirectory() {

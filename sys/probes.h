@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "sys/runtime.h"
 #include "sys/short_text.h"
 
 namespace vz {
@@ -11,10 +12,13 @@ namespace vz {
 ShortText IntToText(int32_t value);
 ShortText UpperText(std::string_view text);  // only a-z change
 // True when the file can be opened for reading without locking anyone out; false for a
-// directory, a missing file or a missing path. Never fails, and leaves a pending code alone.
+// directory, a missing file or a missing path. Never fails, never waits, and leaves a pending
+// code alone. A name the program refuses to touch (not a regular file, another user's link,
+// two spellings) answers true: the operation that follows fails with error 5 and says why.
 bool FileExists(std::string_view fileName);
 // Erases the file when FileExists says it is there. A failed erase stays pending and ends the
-// program at the next automatic operation.
+// program at the next automatic operation; a file without write permission (read-only, as DOS
+// had it) is not erased: error 5.
 void EraseIfExists(std::string_view fileName);
 // The directory the program was started from, as typed, ending in "/": the directory part of
 // `invokedAs` (argv[0]), symlinks not resolved, so a link to the program counts as being where
@@ -23,5 +27,11 @@ ShortText ProgramDirectory(std::string_view invokedAs);
 // The current directory ending in "/": the shell's name for it ($PWD) when that names the same
 // directory, so a directory reached through a link keeps that name; else the real path.
 ShortText CurrentDirectory();
+// Automatic: ends the program with error 5 and a note naming the file and the reason unless the
+// file could be appended to, or with `temporaryName` replaced through that temporary file in
+// its directory. Changes nothing, so that an action can check every file before its first
+// change. A missing file cannot be changed either.
+void CheckChangeable(std::string_view fileName, std::string_view temporaryName,
+                     const Where& where = Where::current());
 
 }  // namespace vz

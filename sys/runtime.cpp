@@ -68,12 +68,27 @@ std::string DefaultErrorReport() {
   return text;
 }
 
-void AddUserNote(std::string_view note) { Runtime.UserNotes.emplace_back(note); }
+void AddUserNote(std::string_view note) {
+  // A refusal met again (an open tried several times) is said once.
+  for (const std::string& said : Runtime.UserNotes)
+    if (said == note) return;
+  Runtime.UserNotes.emplace_back(note);
+}
 
 std::string UserNotesText() {
   std::string text;
   for (const std::string& note : Runtime.UserNotes) text += "vazazizi: " + note + "\n";
   return text;
+}
+
+namespace {
+StopCheck stopCheck = nullptr;
+}  // namespace
+
+void SetStopCheck(StopCheck check) { stopCheck = check; }
+
+void CheckStopRequests() {
+  if (stopCheck != nullptr) stopCheck();
 }
 
 int ProcessExitCode() { return Runtime.ExitCode & 0xFF; }

@@ -87,6 +87,13 @@ std::string DefaultErrorReport();
 void AddUserNote(std::string_view note);
 // The notes as printed at the end: one line each, "" when there are none.
 std::string UserNotesText();
+// Long file operations call CheckStopRequests every so often (each 64 KiB read, each wait for a
+// lock), so that Ctrl-C and termination signals end the program within a fraction of a second
+// even in the middle of a huge file. The terminal program sets the check; it may end the program
+// (throwing ProgramHalt). Keep it cheap: it polls, never waits.
+using StopCheck = void (*)();
+void SetStopCheck(StopCheck check);  // nullptr: none
+void CheckStopRequests();
 // The exit code the process ends with (its low byte).
 int ProcessExitCode();
 

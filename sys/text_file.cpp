@@ -45,7 +45,18 @@ bool Refill(TextFile& file) {
     file.Buffer.clear();
     return false;
   }
-  file.Buffer.resize(BufferSize);
+  size_t want = BufferSize;
+  if (file.ReadLimit >= 0) {
+    const off_t left = file.ReadLimit - file.BytesRead;
+    if (left <= 0) {
+      file.EndOfData = true;
+      file.Buffer.clear();
+      return false;
+    }
+    want = static_cast<size_t>(std::min<off_t>(left, static_cast<off_t>(BufferSize)));
+  }
+  CheckStopRequests();
+  file.Buffer.resize(want);
   ssize_t got = TheFileSystem().Read(file.Handle, file.Buffer.data(), file.Buffer.size());
   if (got <= 0) {
     int err = errno;
@@ -58,6 +69,7 @@ bool Refill(TextFile& file) {
     return false;
   }
   file.Buffer.resize(static_cast<size_t>(got));
+  file.BytesRead += got;
   return true;
 }
 
@@ -88,6 +100,48 @@ void TakeLine(TextFile& file, std::string& line, size_t limit) {
     if (end == '\r' && Peek(file) == '\n') ++file.Position;
     return;
   }
+}
+
+// Past the line end at the reading position (CR LF, CR or LF); a Ctrl-Z stays.
+void TakeLineEnd(TextFile& file) {
+  const int end = Peek(file);
+  if (end < 0 || end == CtrlZ) return;
+  ++file.Position;
+  if (end == '\r' && Peek(file) == '\n') ++file.Position;
+}
+
+// The rest of the current line, up to its end, handed over piece by piece to `sink` (which may
+// be null), then past its line end.
+template <typename Sink>
+void TakeRestOfLine(TextFile& file, Sink sink) {
+  for (;;) {
+    if (file.Position >= file.Buffer.size() && !Refill(file)) break;
+    const char* data = file.Buffer.data();
+    const size_t size = file.Buffer.size();
+    size_t stop = file.Position;
+    while (stop < size && !EndsLine(data[stop])) ++stop;
+    sink(std::string_view(data + file.Position, stop - file.Position));
+    file.Position = stop;
+    if (stop < size) break;
+  }
+  TakeLineEnd(file);
+  file.LineOpen = false;
+}
+
+// The first `limit` characters of the next line; the rest stays unread.
+void TakeLineStart(TextFile& file, std::string& line, size_t limit) {
+  line.clear();
+  while (line.size() < limit) {
+    if (file.Position >= file.Buffer.size() && !Refill(file)) break;
+    const char* data = file.Buffer.data();
+    const size_t size = std::min(file.Buffer.size(), file.Position + (limit - line.size()));
+    size_t stop = file.Position;
+    while (stop < size && !EndsLine(data[stop])) ++stop;
+    line.append(data + file.Position, stop - file.Position);
+    file.Position = stop;
+    if (stop < size) break;
+  }
+  file.LineOpen = true;
 }
 
 bool ParseInt32(std::string_view text, int32_t& value) {
@@ -181,27 +235,18 @@ void OpenBody(TextFile& file, OpenKind kind) {
   if (file.Mode != FileMode::Closed && !CloseOpenFile(file)) return;
   ResolvedName name = ResolveName(file.Name);
   if (FailedLookUp(name)) return;
-  FileSystem& fs = TheFileSystem();
-  int flags = O_NOCTTY;
+  int flags = 0;
   switch (kind) {
     case OpenKind::Reading: flags |= O_RDONLY; break;
     case OpenKind::Writing: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
     case OpenKind::Appending: flags |= O_RDWR | O_APPEND; break;
   }
-  int handle = fs.Open(name.Path, flags, 0666);
+  struct stat status{};
+  std::string refusal;
+  int handle = OpenRegular(name.Path, flags, 0666, status, refusal);
   if (handle < 0) {
-    Fail(errno, name.DirectoryMissing);
+    FailOpen(errno, refusal, name.DirectoryMissing);
     return;
-  }
-  if (kind == OpenKind::Reading) {
-    // A directory opens for reading here; it is no text file.
-    struct stat status{};
-    int err = fs.HandleStatus(handle, status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : 0;
-    if (err != 0) {
-      fs.Close(handle);
-      Fail(err);
-      return;
-    }
   }
   file.Handle = handle;
   file.Mode = kind == OpenKind::Reading ? FileMode::Reading : FileMode::Writing;
@@ -210,6 +255,9 @@ void OpenBody(TextFile& file, OpenKind kind) {
   file.Buffer.reserve(BufferSize);
   file.Position = 0;
   file.EndOfData = false;
+  file.ReadLimit = -1;
+  file.BytesRead = 0;
+  file.LineOpen = false;
 }
 
 void CloseBody(TextFile& file) {
@@ -225,7 +273,15 @@ void EraseBody(TextFile& file) {
   if (Blocked()) return;
   ResolvedName name = ResolveName(file.Name);
   if (FailedLookUp(name)) return;
-  if (TheFileSystem().Unlink(name.Path) != 0) Fail(errno, name.DirectoryMissing);
+  FileSystem& fs = TheFileSystem();
+  // A file without write permission is read-only, as the DOS attribute was: not erased.
+  struct stat status{};
+  if (fs.LinkStatus(name.Path, status) == 0 && S_ISREG(status.st_mode) && (status.st_mode & 0222) == 0) {
+    AddUserNote(name.Path + " is read-only: not erased");
+    Fail(EACCES);
+    return;
+  }
+  if (fs.Unlink(name.Path) != 0) Fail(errno, name.DirectoryMissing);
 }
 
 void RenameBody(TextFile& file, std::string_view newName) {
@@ -264,6 +320,7 @@ void Fail(int err, bool directoryMissing) {
 
 bool FailedLookUp(const ResolvedName& name) {
   if (name.Error == 0) return false;
+  if (!name.Conflict.empty()) AddUserNote(name.Conflict);
   Fail(name.Error);
   return true;
 }
@@ -293,8 +350,14 @@ void Release(TextFile& file) {
   std::string().swap(file.Buffer);  // an idle file holds no buffer
   file.Position = 0;
   file.EndOfData = false;
+  file.ReadLimit = -1;
+  file.BytesRead = 0;
+  file.LineOpen = false;
   file.ReplaceTarget.clear();
   file.TemporaryPath.clear();
+  if (file.OriginalHandle >= 0) TheFileSystem().Close(file.OriginalHandle);
+  file.OriginalHandle = -1;
+  file.Lock.Release();
 }
 
 bool CloseOpenFile(TextFile& file) {
@@ -328,8 +391,14 @@ TextFile& TextFile::operator=(TextFile&& other) noexcept {
   Buffer = std::move(other.Buffer);
   Position = std::exchange(other.Position, 0);
   EndOfData = std::exchange(other.EndOfData, false);
+  ReadLimit = std::exchange(other.ReadLimit, -1);
+  BytesRead = std::exchange(other.BytesRead, 0);
+  LineOpen = std::exchange(other.LineOpen, false);
   ReplaceTarget = std::move(other.ReplaceTarget);
   TemporaryPath = std::move(other.TemporaryPath);
+  OriginalHandle = std::exchange(other.OriginalHandle, -1);
+  Original = other.Original;
+  Lock = std::move(other.Lock);
   other.ReplaceTarget.clear();
   other.TemporaryPath.clear();
   return *this;
@@ -365,8 +434,27 @@ void ReadLine(TextFile& file, ShortText& line, const Where& where) {
   CheckIo(where);
 }
 
-void ReadWholeLine(TextFile& file, std::string& line, const Where& where) {
-  ReadLineBody(file, line, std::string::npos);
+void ReadLineStart(TextFile& file, ShortText& start, const Where& where) {
+  start.clear();
+  if (!Blocked() && Readable(file)) {
+    if (file.LineOpen) TakeRestOfLine(file, [](std::string_view) {});
+    TakeLineStart(file, start, ShortTextCapacity);
+  }
+  CheckIo(where);
+}
+
+void CopyRestOfLine(TextFile& file, TextFile& copy, const Where& where) {
+  if (!Blocked() && Readable(file) && Writable(copy)) {
+    TakeRestOfLine(file, [&copy](std::string_view piece) {
+      if (!piece.empty()) WriteBody(copy, piece);
+    });
+    WriteBody(copy, "\r\n");
+  }
+  CheckIo(where);
+}
+
+void SkipRestOfLine(TextFile& file, const Where& where) {
+  if (!Blocked() && Readable(file)) TakeRestOfLine(file, [](std::string_view) {});
   CheckIo(where);
 }
 

@@ -6,6 +6,10 @@
 // tested: they leave the code for the caller, who takes it with TakeIoResult. While a code is
 // pending, reads and writes do nothing.
 //
+// Only regular files are opened: a FIFO, a device or a symbolic link owned by anyone but the
+// running user or root is refused with error 5 at once, with a note for the user naming it, and
+// so is a name that exists in two spellings differing only in case.
+//
 // Errors: 2 no such file, 3 no such directory, 4 too many open files, 5 access denied (also a
 // directory where a file is meant), 101 disk full, 103 not open, 104 not open for reading,
 // 105 not open for writing, 106 not a number, 150 read-only file system, 162 I/O error.
@@ -15,6 +19,9 @@
 #include <string>
 #include <string_view>
 
+#include <sys/stat.h>
+
+#include "sys/file_lock.h"
 #include "sys/runtime.h"
 #include "sys/short_text.h"
 
@@ -39,8 +46,14 @@ struct TextFile {
   std::string Buffer;               // read-ahead or pending output
   size_t Position = 0;              // next unread byte of Buffer
   bool EndOfData = false;           // the disk has nothing more
+  off_t ReadLimit = -1;             // a rewrite's source reads no further than this; -1 no limit
+  off_t BytesRead = 0;              // taken from the disk so far
+  bool LineOpen = false;            // ReadLineStart left the rest of a line unread
   std::string ReplaceTarget;        // set by CreateReplacement: the path this file will replace
   std::string TemporaryPath;        // set by CreateReplacement: the path being written
+  int OriginalHandle = -1;          // a replacement's handle on the file it replaces, if any
+  struct stat Original{};           // that file as it was when the replacement began
+  DirectoryLock Lock;               // a replacement holds its directory's lock
 };
 
 void BindFile(TextFile& file, std::string_view name);
@@ -55,8 +68,13 @@ void OpenForAppending(TextFile& file, const Where& where = Where::current());
 // Up to 255 characters of the next line (the rest of the line is skipped). At the end, or at a
 // Ctrl-Z (never consumed), an empty line.
 void ReadLine(TextFile& file, ShortText& line, const Where& where = Where::current());
-// The next line whole, however long: for copies that must not cut other modules' lines.
-void ReadWholeLine(TextFile& file, std::string& line, const Where& where = Where::current());
+// Copying lines however long, in bounded memory: ReadLineStart gives the first 255 characters
+// of the next line (what is shown and matched) and leaves the rest of it unread; then
+// CopyRestOfLine writes that rest and a line end to `copy` (after the caller has written the
+// start), or SkipRestOfLine drops it. A line left open is skipped by the next ReadLineStart.
+void ReadLineStart(TextFile& file, ShortText& start, const Where& where = Where::current());
+void CopyRestOfLine(TextFile& file, TextFile& copy, const Where& where = Where::current());
+void SkipRestOfLine(TextFile& file, const Where& where = Where::current());
 // Skips blanks, reads a signed 32-bit decimal (error 106 when it is none; 0 at the end), then
 // skips the rest of the line.
 void ReadInteger(TextFile& file, int32_t& value, const Where& where = Where::current());
@@ -84,15 +102,26 @@ void TryCreateForWriting(TextFile& file);
 void TryOpenForAppending(TextFile& file);
 void TryEraseFile(TextFile& file);
 
-// Crash-safe replacement. The new content is written to a temporary file (created afresh) in
-// the directory of the file replaced: `temporaryName`'s last part there, or the target's name
-// with ".tmp" appended when `temporaryName` is empty. CommitReplacement writes it out, gives it
-// the target's permission bits, owner and group (where allowed), flushes it to disk, renames it
-// over the target in one step (a symbolic link's target is replaced, the link stays) and flushes
-// the directory. Until then the target is untouched; a failed replacement removes its temporary
-// file. A target that does not exist is created under its name as given, the same way.
+// Crash-safe replacement. The new content is written to a temporary file in the directory of
+// the file replaced: `temporaryName`'s last part there, or the target's name with ".tmp"
+// appended when `temporaryName` is empty. The temporary file is created new and exclusively; one
+// left by a stopped run is removed first, under the lock of the directory, which the
+// replacement holds until it is committed or abandoned (two runs at once take turns).
+// CommitReplacement writes it out, gives it the permission bits (never set-ID or sticky), owner
+// and group (where allowed) of the target as it was opened at the start, flushes it to disk,
+// renames it over the target in one step (a symbolic link of the running user's or root's keeps
+// pointing at the new file) and flushes the directory. Before the rename it checks that the name
+// still leads to the file it began with: lines appended to it meanwhile are carried over to the
+// end of the new content; any other change by someone else is refused with error 5 and a note,
+// the target left as it was. Until then the target is untouched; a failed replacement removes
+// its temporary file. A target that does not exist is created under its name as given, the same
+// way. Only regular files are replaced, and not one without write permission (read-only).
 void CreateReplacement(TextFile& file, std::string_view targetName, std::string_view temporaryName,
                        const Where& where = Where::current());
+// A rewrite: CreateReplacement of `copy`, and `source` opened for reading on the same file,
+// reading it as it was at this moment (what is appended later is carried over at commit).
+void OpenRewrite(TextFile& source, TextFile& copy, std::string_view targetName, std::string_view temporaryName,
+                 const Where& where = Where::current());
 void CommitReplacement(TextFile& file, const Where& where = Where::current());
 
 }  // namespace vz

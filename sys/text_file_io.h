@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+
+#include <sys/stat.h>
 
 #include "sys/file_names.h"
 #include "sys/text_file.h"
@@ -16,6 +19,24 @@ constexpr size_t BufferSize = 64 * 1024;
 void Fail(int err, bool directoryMissing = false);
 // Sets the pending code for a failed name look-up; false when there was none.
 bool FailedLookUp(const ResolvedName& name);
+
+// Where a name leads, following the symbolic links that the running user or root owns.
+struct FollowedName {
+  std::string Path;       // the file itself (it may not exist)
+  bool Exists = false;
+  struct stat Status{};   // lstat of Path when it exists
+};
+// 0, or the errno of the failure; a link owned by anyone else is EACCES with `refusal` set to a
+// message for the user.
+int FollowOwnLinks(const std::string& path, FollowedName& followed, std::string& refusal);
+
+// Opens a regular file only, never waiting: a FIFO, a device, a socket or a directory is
+// refused at once, and so is a symbolic link owned by another user (O_CREAT creates a new file
+// but never through a link). Returns the handle, or -1 with errno set and, for a refusal, a
+// message for the user in `refusal`. `status` is the opened file's fstat.
+int OpenRegular(const std::string& path, int flags, mode_t mode, struct stat& status, std::string& refusal);
+// For a failed OpenRegular: the pending code, and the refusal's note for the user.
+void FailOpen(int err, const std::string& refusal, bool directoryMissing = false);
 
 // Writes the whole buffer out; false (code pending) on failure. The buffer is empty afterwards.
 bool WriteOut(TextFile& file, size_t* written = nullptr);

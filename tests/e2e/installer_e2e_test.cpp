@@ -6,8 +6,11 @@
 #include <cctype>
 #include <csignal>
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vterm.h>
+
+#include <sys/stat.h>
 
 #include "tests/e2e/igm_sandbox.h"
 #include "tests/e2e/pty_session.h"
@@ -329,6 +332,62 @@ TEST(InstallerEndToEnd, ATerminalThatGoesAwayEndsTheProgramQuietly) {
     }
     EXPECT_FALSE(sandbox.Exists("igm/ERROR.LOG")) << sandbox.Read("igm/ERROR.LOG");
     EXPECT_EQ(sandbox.Read("igm/GORVO.CFG"), sandbox.Config());
+  }
+}
+
+TEST(InstallerEndToEnd, AFifoForTheListEndsAtOnceWithError5AndSaysWhy) {
+  IgmSandbox sandbox(VZ_PROGRAM_PATH);
+  std::filesystem::remove(sandbox.LordDir() + "3RDPARTY.DAT");
+  ASSERT_EQ(mkfifo((sandbox.LordDir() + "3RDPARTY.DAT").c_str(), 0666), 0);
+  Launch launch = sandbox.InIgmDirectory();
+  launch.Rows = 30;
+  PtySession session(launch);
+  ASSERT_TRUE(WaitForTitleScreen(session));
+  session.Send(keys::Enter);
+  ASSERT_TRUE(WaitForMenu(session));
+  session.Send("u");
+  const ExitStatus status = session.WaitForExit();  // no writer ever comes: it must not wait for one
+  EXPECT_TRUE(status.Exited);
+  EXPECT_EQ(status.Code, 5);
+  ExpectTerminalGivenBack(session);
+  EXPECT_NE(session.Output().find("vazazizi: " + sandbox.LordDir() + "3RDPARTY.DAT is not a regular file: refused"),
+            std::string::npos)
+      << session.ScreenText();
+  const std::string log = sandbox.Read("igm/ERROR.LOG");
+  EXPECT_NE(log.find("\r\nExitcode = 5\r\n"), std::string::npos) << log;
+  EXPECT_FALSE(sandbox.Exists("lord/3RDPARTY.HOL"));
+}
+
+TEST(InstallerEndToEnd, CtrlCAndSignalsStopTheScanOfAHugeList) {
+  // 0 stands for Ctrl-C typed; the others are sent to the program.
+  for (int stop : {0, SIGTERM, SIGHUP, SIGQUIT}) {
+    IgmSandbox sandbox(VZ_PROGRAM_PATH);
+    // One line of a terabyte of zeros, sparse on disk: minutes to read through.
+    std::filesystem::resize_file(sandbox.LordDir() + "3RDPARTY.DAT", uintmax_t{1} << 40);
+    PtySession session(sandbox.InIgmDirectory());
+    ASSERT_TRUE(WaitForTitleScreen(session));
+    session.Send(keys::Enter);
+    ASSERT_TRUE(WaitForMenu(session));
+    session.Send("i");
+    ASSERT_TRUE(session.WaitForText("  Directory :" + sandbox.LordDir())) << session.ScreenText();
+    session.Send(keys::Enter);
+    ASSERT_TRUE(session.WaitForText("  Molesting the 3RDPARTY.DAT file..")) << session.ScreenText();
+    // The last dot's pause is a tenth of a second; then the scan runs and shows nothing until
+    // its first line is read.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    if (stop == 0) {
+      session.Send(keys::CtrlC);
+    } else {
+      session.SendSignal(stop);
+    }
+    const ExitStatus status = session.WaitForExit();
+    if (stop == 0) {
+      EXPECT_TRUE(status.Exited);
+      EXPECT_EQ(status.Code, 255);
+    } else {
+      EXPECT_EQ(status.Signal, stop);
+    }
+    ExpectTerminalGivenBack(session);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <utility>
 
 #include <unistd.h>
 
@@ -11,7 +12,8 @@ FaultyFileSystem::FaultyFileSystem() { SetFileSystem(this); }
 FaultyFileSystem::~FaultyFileSystem() { SetFileSystem(nullptr); }
 
 void FaultyFileSystem::Reset() {
-  calls_ = failCall_ = failErrno_ = killCall_ = failKindErrno_ = 0;
+  calls_ = failCall_ = failErrno_ = killCall_ = failKindErrno_ = actionCall_ = 0;
+  action_ = nullptr;
   failKind_.clear();
   log_.clear();
 }
@@ -20,6 +22,14 @@ bool FaultyFileSystem::Fails(const char* kind, const std::string& detail) {
   ++calls_;
   log_.push_back(detail.empty() ? std::string(kind) : std::string(kind) + " " + detail);
   if (calls_ == killCall_) ::kill(::getpid(), SIGKILL);
+  if (calls_ == actionCall_ && action_) {
+    // The action's own calls go straight to the disk, uncounted.
+    auto action = std::exchange(action_, nullptr);
+    FileSystem* self = this;
+    SetFileSystem(&real_);
+    action();
+    SetFileSystem(self);
+  }
   if (calls_ == failCall_) {
     errno = failErrno_;
     return true;
@@ -89,4 +99,9 @@ int FaultyFileSystem::RealPath(const std::string& path, std::string& resolved) {
   return Fails("RealPath", path) ? -1 : real_.RealPath(path, resolved);
 }
 
+}  // namespace vz::test
+
+namespace vz::test {
+int FaultyFileSystem::TryLock(int handle) { return Fails("TryLock") ? -1 : real_.TryLock(handle); }
+uid_t FaultyFileSystem::RunningUser() { return real_.RunningUser(); }
 }  // namespace vz::test

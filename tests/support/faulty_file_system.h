@@ -3,6 +3,7 @@
 // It is the program's file system while it lives.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ class FaultyFileSystem : public FileSystem {
   void ShortWrites(size_t most) { writeLimit_ = most; }
   // Every call of this kind ("Open", "Write", "Rename", ...) fails with err.
   void FailEvery(std::string kind, int err) { failKind_ = std::move(kind), failKindErrno_ = err; }
+  // Runs `action` just before the Nth call is made, as another program acting at that moment.
+  void BeforeCall(int call, std::function<void()> action) { actionCall_ = call, action_ = std::move(action); }
   void Reset();
 
   int Calls() const { return calls_; }
@@ -47,6 +50,8 @@ class FaultyFileSystem : public FileSystem {
   int ListDirectory(const std::string& path, std::vector<std::string>& names) override;
   int ReadLink(const std::string& path, std::string& target) override;
   int RealPath(const std::string& path, std::string& resolved) override;
+  int TryLock(int handle) override;
+  uid_t RunningUser() override;
 
  private:
   // Counts the call; true when it is to fail (errno is then set).
@@ -56,6 +61,8 @@ class FaultyFileSystem : public FileSystem {
   int calls_ = 0;
   int failCall_ = 0, failErrno_ = 0;
   int killCall_ = 0;
+  int actionCall_ = 0;
+  std::function<void()> action_;
   std::string failKind_;
   int failKindErrno_ = 0;
   size_t writeLimit_ = 0;

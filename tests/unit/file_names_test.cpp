@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -45,9 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NameCase{{"3rdparty.dat"}, "3RDPARTY.DAT", "3rdparty.dat", false},
         NameCase{{"Lord/", "Lord/3RDparty.Dat"}, "lord/3rdparty.DAT", "Lord/3RDparty.Dat", false},
-        NameCase{{"a.txt", "A.TXT"}, "a.txt", "a.txt", false},        // the exact case wins
-        NameCase{{"a.txt", "A.TXT"}, "a.Txt", "A.TXT", false},        // else the first in byte order
-        NameCase{{"b.txt", "B.txt", "b.TXT"}, "B.TXT", "B.txt", false},
+        NameCase{{"Dir/", "dir.txt"}, "DIR", "Dir", false},
         NameCase{{}, "New.Txt", "New.Txt", false},                    // created as given
         NameCase{{"Dir/"}, "DIR/new.txt", "Dir/new.txt", false},
         NameCase{{"Dir/"}, "DIR/", "Dir/", false},
@@ -55,6 +54,42 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{{"Dir/"}, "./dir/../DIR//x", "./Dir/../Dir//x", false},
         NameCase{{}, "", "", false},
         NameCase{{"gorvo.cfg"}, "GORVO.CFG.tmp", "GORVO.CFG.tmp", false}));
+
+// Two spellings of one file name: which one LORD uses cannot be known, so neither is meant, and
+// the refusal names both. Only the file's own name is checked; directories are as typed.
+struct ConflictCase {
+  std::vector<std::string> onDisk;
+  const char* given;
+  const char* conflict;
+};
+
+class NameConflictTest : public ::testing::TestWithParam<ConflictCase> {
+ protected:
+  TempDirectory directory;
+};
+
+TEST_P(NameConflictTest, RefusesEveryVariant) {
+  const ConflictCase& c = GetParam();
+  for (const std::string& entry : c.onDisk) {
+    if (entry.back() == '/') {
+      std::filesystem::create_directories(entry);
+    } else {
+      WriteFileBytes(entry, "x");
+    }
+  }
+  ResolvedName name = ResolveName(c.given);
+  EXPECT_EQ(name.Error, EEXIST) << c.given;
+  EXPECT_EQ(name.Conflict, c.conflict);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NameConflictTest,
+    ::testing::Values(ConflictCase{{"a.txt", "A.TXT"}, "a.txt", "A.TXT and a.txt both exist in ./: remove one"},
+                      ConflictCase{{"a.txt", "A.TXT"}, "a.Txt", "A.TXT and a.txt both exist in ./: remove one"},
+                      ConflictCase{{"Lord/", "Lord/bar.txt", "Lord/BAR.TXT"}, "lord/Bar.txt",
+                                   "BAR.TXT and bar.txt both exist in Lord/: remove one"},
+                      ConflictCase{{"Lord/", "Lord/3rdparty.dat", "Lord/3RDPARTY.DAT/"}, "Lord/3RDPARTY.DAT",
+                                   "3RDPARTY.DAT and 3rdparty.dat both exist in Lord/: remove one"}));
 
 TEST(ResolveName, AbsoluteNames) {
   TempDirectory directory;

@@ -145,23 +145,24 @@ const std::string NewList =
 // The uninstall's copy: every line but the program's entry, through the temporary file.
 void RewriteList() {
   TextFile list;
-  BindFile(list, "3RDPARTY.DAT");
-  OpenForReading(list);
   TextFile copy;
-  CreateReplacement(copy, "3RDPARTY.DAT", "3RDPARTY.HOL");
-  std::string line;
+  OpenRewrite(list, copy, "3RDPARTY.DAT", "3RDPARTY.HOL");
+  ShortText line;
   bool skipNext = false;
   while (!AtEndOfFile(list)) {
-    ReadWholeLine(list, line);
+    ReadLineStart(list, line);
     if (UpperText(line).find("GORVO.EXE") != std::string::npos) {
       skipNext = true;
+      SkipRestOfLine(list);
     } else if (!std::exchange(skipNext, false)) {
       WriteText(copy, line);
-      WriteLineEnd(copy);
+      CopyRestOfLine(list, copy);
+    } else {
+      SkipRestOfLine(list);
     }
   }
-  CloseFile(list);
   CommitReplacement(copy);
+  CloseFile(list);
 }
 
 class RewriteFaultTest : public ::testing::Test {

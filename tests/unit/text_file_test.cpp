@@ -90,14 +90,19 @@ TEST_F(TextFileTest, WholeLinesSurviveBufferBoundaries) {
   TextFile file;
   BindFile(file, "big.txt");
   OpenForReading(file);
-  std::string line;
-  ReadWholeLine(file, line);
-  EXPECT_EQ(line, straddling);
-  ReadWholeLine(file, line);
-  EXPECT_EQ(line, longLine);
-  ReadWholeLine(file, line);
-  EXPECT_EQ(line, "z");
+  TextFile copy;
+  BindFile(copy, "copy.txt");
+  CreateForWriting(copy);
+  ShortText start;
+  for (const std::string& expected : {straddling, longLine, std::string("z")}) {
+    ReadLineStart(file, start);
+    EXPECT_EQ(start, expected.substr(0, 255));
+    WriteText(copy, start);
+    CopyRestOfLine(file, copy);
+  }
   EXPECT_TRUE(AtEndOfFile(file));
+  CloseFile(copy);
+  EXPECT_EQ(ReadFileBytes("copy.txt"), straddling + "\r\n" + longLine + "\r\nz\r\n");
 }
 
 // ---- reading integers ----
@@ -271,9 +276,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TextFileTest, FullDiskIs101) {
   TextFile file;
-  BindFile(file, "/dev/full");
+  BindFile(file, "full.txt");
   CreateForWriting(file);
   WriteText(file, "lost");
+  FaultyFileSystem full;
+  full.FailEvery("Write", ENOSPC);
   EXPECT_EQ(ErrorOf([&] { CloseFile(file); }), 101);
 }
 
@@ -309,7 +316,7 @@ TEST_F(TextFileTest, AnAppendCutShortByAFullDiskIsTakenBack) {
 }
 
 TEST_F(TextFileTest, ReadOnlyFileIs5) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files; the injected case below covers it";
+  // No write permission is the DOS read-only attribute: refused to root as well.
   WriteFileBytes("ro.txt", "x");
   chmod("ro.txt", 0444);
   TextFile file;
@@ -320,6 +327,7 @@ TEST_F(TextFileTest, ReadOnlyFileIs5) {
   EXPECT_EQ(TakeIoResult(), 5);
   TryOpenForReading(file);
   EXPECT_EQ(TakeIoResult(), 0);
+  EXPECT_EQ(ReadFileBytes("ro.txt"), "x");
 }
 
 struct InjectedCase {

@@ -1,0 +1,40 @@
+// Advisory locks between runs of the program (and other programs that lock the same way): a run
+// that rewrites or appends to a list holds the lock of the list's directory, so two runs at
+// once take turns. The directory is locked, not the list: a rewrite renames a new file over
+// the list, and a lock on the old one would stay behind on it. Nothing is left on disk.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "sys/runtime.h"
+
+namespace vz {
+
+// Holds the lock of one directory while it lives (moved, not copied). The same process may
+// lock a directory again while holding it: the lock is counted, not taken twice.
+class DirectoryLock {
+ public:
+  DirectoryLock() = default;
+  DirectoryLock(DirectoryLock&& other) noexcept;
+  DirectoryLock& operator=(DirectoryLock&& other) noexcept;
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+  ~DirectoryLock();
+
+  bool Held() const { return slot_ >= 0; }
+  void Release();
+
+  // Waits for the lock of `directory` ("" is the current one); stop requests are honoured
+  // while waiting. False with a code pending when the directory cannot be opened. A file
+  // system without locks, or a directory that cannot be read, is used unlocked.
+  bool Acquire(const std::string& directory);
+
+ private:
+  int slot_ = -1;
+};
+
+// Locks the directory of `fileName` (resolved as the program resolves names), automatically.
+DirectoryLock LockDirectoryOf(std::string_view fileName, const Where& where = Where::current());
+
+}  // namespace vz
