@@ -1,5 +1,6 @@
 #include "app/uninstall.h"
 
+#include <charconv>
 #include <string>
 
 #include "app/igm_config.h"
@@ -24,6 +25,22 @@ namespace {
 
 // How Uninstall recognises the IGM's entry: by its program name, upper-cased.
 constexpr std::string_view IgmProgramMark = "GORVO.EXE";
+
+// UpperText(text) contains `upperMark`, without building the upper-cased copy.
+bool ContainsUpperCased(std::string_view text, std::string_view upperMark) {
+  if (text.size() < upperMark.size()) return false;
+  for (size_t at = 0; at + upperMark.size() <= text.size(); ++at) {
+    size_t matched = 0;
+    while (matched < upperMark.size()) {
+      char c = text[at + matched];
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      if (c != upperMark[matched]) break;
+      ++matched;
+    }
+    if (matched == upperMark.size()) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -63,12 +80,19 @@ void RemoveOtherPlacesEntry() {
   // Every line is shown and numbered by its first 255 characters, which are also what is
   // matched; the copy carries each line over whole.
   std::string wholeLine;
+  std::string numbered;  // the line as shown, built in one buffer for the whole list
   do {
     ReadWholeLine(list, wholeLine);
-    const ShortText lineBuffer = Cut(wholeLine);
+    const std::string_view lineBuffer = std::string_view(wholeLine).substr(0, ShortTextCapacity);
     ++entryCount;
-    WriteCodedLine(Cut("  `2(`0" + IntToText(entryCount) + "`2) " + lineBuffer));
-    if (UpperText(lineBuffer).find(IgmProgramMark) != std::string::npos) {
+    char digits[8];
+    const auto count = std::to_chars(digits, digits + sizeof digits, entryCount);
+    numbered.assign("  `2(`0");
+    numbered.append(digits, count.ptr);
+    numbered.append("`2) ");
+    numbered.append(lineBuffer.substr(0, ShortTextCapacity - numbered.size()));
+    WriteCodedLine(numbered);
+    if (ContainsUpperCased(lineBuffer, IgmProgramMark)) {
       WriteCodedLine("  `4** `%RADD!  I found it... `4**");
       EntryFound = true;
       skipNextLine = true;
