@@ -2,7 +2,8 @@
 // IGM directory: the time from its start to the title screen shown, the bytes each frame of the
 // "smack enter key" prompt writes, and the CPU time the program spends while the prompt runs
 // (user + system time of the program once it has been waited for, a run that quits at the title
-// taken off one that lets the prompt run).
+// taken off one that lets the prompt run; and, to the nanosecond, the kernel's count of the time
+// the program ran while the prompt was on, /proc/PID/schedstat).
 //
 //   build/bench/start_up_bench [runs]
 #include <algorithm>
@@ -24,6 +25,17 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto PromptTime = 3s;
 constexpr int PromptRuns = 3;
+constexpr double PromptCpuLimit = 1e-3;  // seconds of CPU in PromptTime
+
+// The time the process has run on a CPU so far, in seconds; -1 where the kernel does not tell.
+double RunSeconds(pid_t pid) {
+  std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/schedstat").c_str(), "r");
+  if (file == nullptr) return -1;
+  unsigned long long nanoseconds = 0;
+  const bool read = std::fscanf(file, "%llu", &nanoseconds) == 1;
+  std::fclose(file);
+  return read ? static_cast<double>(nanoseconds) / 1e9 : -1;
+}
 
 bool TitleShown(const PtySession& session) {
   return session.RowText(13).find("The IGM Config Program") != std::string::npos &&
@@ -51,6 +63,7 @@ struct Run {
   size_t frames = 0;        // prompt frames seen while it ran
   size_t frameBytes = 0;    // bytes of those frames
   size_t largestFrame = 0;
+  double promptCpu = -1;    // CPU seconds while the prompt ran, from the kernel's count
 };
 
 // One run: start, wait for the title, let the prompt run for `prompt`, quit with Page Down.
@@ -64,6 +77,7 @@ bool RunOnce(const IgmSandbox& sandbox, Clock::duration prompt, Run& run) {
 
   // The prompt writes a frame every 60 ms or so; each arrives in a read of its own.
   size_t seen = session.Output().size();
+  const double ranBefore = RunSeconds(session.Pid());
   const auto until = Clock::now() + prompt;
   session.WaitUntil(
       [&] {
@@ -78,6 +92,8 @@ bool RunOnce(const IgmSandbox& sandbox, Clock::duration prompt, Run& run) {
       },
       std::chrono::duration_cast<std::chrono::milliseconds>(prompt) + 1s);
 
+  if (const double ranAfter = RunSeconds(session.Pid()); ranBefore >= 0 && ranAfter >= 0)
+    run.promptCpu = ranAfter - ranBefore;
   session.Send(keys::PageDown);
   if (session.WaitForExit().Code != 0) return false;
   run.cpu = ChildrenCpuSeconds() - cpuBefore;
@@ -105,12 +121,13 @@ int main(int argc, char** argv) {
     quitAtOnceCpu.push_back(run.cpu);
   }
 
-  std::vector<double> promptCpu;
+  std::vector<double> promptCpu, promptRunCpu;
   size_t frames = 0, frameBytes = 0, largestFrame = 0;
   for (int i = 0; i < PromptRuns; ++i) {
     Run run;
     if (!RunOnce(sandbox, PromptTime, run)) return 1;
     promptCpu.push_back(run.cpu);
+    promptRunCpu.push_back(run.promptCpu);
     frames += run.frames;
     frameBytes += run.frameBytes;
     largestFrame = std::max(largestFrame, run.largestFrame);
@@ -132,5 +149,12 @@ int main(int argc, char** argv) {
               Median(promptCpu) * 1e3);
   std::printf("  so the prompt costs %.2f ms CPU in %.0f s (%.3f %% of one core)\n", extraCpu * 1e3, promptSeconds,
               extraCpu / promptSeconds * 100);
+  if (Median(promptRunCpu) >= 0) {
+    const double cpu = Median(promptRunCpu);
+    std::printf("CPU while the prompt runs %.0f s (kernel's count): median %.3f ms, limit %.1f ms: %.2f x the limit\n",
+                promptSeconds, cpu * 1e3, PromptCpuLimit * 1e3, cpu / PromptCpuLimit);
+  } else {
+    std::printf("CPU while the prompt runs: /proc/PID/schedstat missing, no ratio\n");
+  }
   return 0;
 }
