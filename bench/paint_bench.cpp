@@ -1,7 +1,8 @@
 // What the program writes to paint its screens, for the whole program in a pseudo-terminal
 // (xterm-256color, which erases with the current background), next to the fewest bytes a painter
-// needs for the same cells (tests/support/minimal_paint): the title screen (its first frame, from
-// a screen in an unknown state), the menu after Enter at the title, and one arrow key in the menu.
+// needs for the same cells and cursor (tests/support/minimal_paint): the title screen (its first
+// frame, from a screen in an unknown state; the prompt's first frames may be in it too), the menu
+// after Enter at the title, and one arrow key in the menu.
 // The write() calls per key are counted by the kernel (/proc/PID/io, syscw).
 //
 //   build/bench/paint_bench [runs]
@@ -20,6 +21,7 @@
 namespace {
 
 using namespace vz::e2e;
+using vz::test::CursorPosition;
 using vz::test::PaintScreen;
 using namespace std::chrono_literals;
 
@@ -36,6 +38,8 @@ PaintScreen ScreenOf(const PtySession& session) {
   }
   return screen;
 }
+
+CursorPosition CursorOf(const PtySession& session) { return {session.CursorColumn(), session.CursorRow()}; }
 
 long WriteCalls(pid_t pid) {
   std::ifstream io("/proc/" + std::to_string(pid) + "/io");
@@ -96,7 +100,8 @@ int main(int argc, char** argv) {
     if (switched == std::string::npos) return 1;
     title.bytes.push_back(static_cast<double>(output.size() - switched - 8));
     const PaintScreen titleScreen = ScreenOf(session);
-    title.minimum.push_back(static_cast<double>(vz::test::MinimalPaintFromClear(titleScreen)));
+    const CursorPosition titleCursor = CursorOf(session);
+    title.minimum.push_back(static_cast<double>(vz::test::MinimalPaintFromClear(titleScreen, titleCursor)));
 
     size_t before = session.Output().size();
     long writes = WriteCalls(session.Pid());
@@ -104,8 +109,10 @@ int main(int argc, char** argv) {
     if (!session.WaitForText("uit To Dos")) return 1;
     Settle(session);
     const PaintScreen menuScreen = ScreenOf(session);
+    const CursorPosition menuCursor = CursorOf(session);
     menu.bytes.push_back(static_cast<double>(session.Output().size() - before));
-    menu.minimum.push_back(static_cast<double>(vz::test::MinimalPaintOver(titleScreen, menuScreen)));
+    menu.minimum.push_back(
+        static_cast<double>(vz::test::MinimalPaintOver(titleScreen, menuScreen, titleCursor, menuCursor)));
     menu.writes.push_back(static_cast<double>(WriteCalls(session.Pid()) - writes));
 
     before = session.Output().size();
@@ -113,7 +120,8 @@ int main(int argc, char** argv) {
     session.Send(keys::Down);
     Settle(session);
     arrow.bytes.push_back(static_cast<double>(session.Output().size() - before));
-    arrow.minimum.push_back(static_cast<double>(vz::test::MinimalPaintOver(menuScreen, ScreenOf(session))));
+    arrow.minimum.push_back(
+        static_cast<double>(vz::test::MinimalPaintOver(menuScreen, ScreenOf(session), menuCursor, CursorOf(session))));
     arrow.writes.push_back(static_cast<double>(WriteCalls(session.Pid()) - writes));
 
     session.Send("q");

@@ -102,7 +102,7 @@ size_t PaintRow(PaintCell* have, const PaintCell* want, int row, Pen& pen, bool 
   return bytes;
 }
 
-size_t PaintChanges(PaintScreen have, const PaintScreen& want, Pen pen) {
+size_t PaintChanges(PaintScreen have, const PaintScreen& want, Pen pen, CursorPosition cursorAfter) {
   size_t bytes = 0;
   for (int row = 1; row <= ScreenRows; ++row) {
     PaintCell* haveRow = &have[(row - 1) * ScreenColumns];
@@ -124,6 +124,7 @@ size_t PaintChanges(PaintScreen have, const PaintScreen& want, Pen pen) {
       std::copy(erasedRow.begin(), erasedRow.end(), haveRow);
     }
   }
+  if (cursorAfter.Column != 0) bytes += MoveBytes(pen, cursorAfter.Column, cursorAfter.Row);
   return bytes;
 }
 
@@ -138,7 +139,7 @@ PaintScreen PaintScreenOf(const ScreenBuffer& cells) {
   return screen;
 }
 
-size_t MinimalPaintFromClear(const PaintScreen& screen) {
+size_t MinimalPaintFromClear(const PaintScreen& screen, CursorPosition cursorAfter) {
   size_t best = SIZE_MAX;
   for (int background = 0; background < 8; ++background) {
     // The clear is made in the colour of the first cell to paint, where that can be.
@@ -150,14 +151,16 @@ size_t MinimalPaintFromClear(const PaintScreen& screen) {
     }
     PaintScreen cleared;
     cleared.fill(PaintCell{U' ', attribute});
-    const size_t bytes = SgrBytes(-1, attribute) + 4 + PaintChanges(cleared, screen, Pen{attribute, 0, 0});
+    const size_t bytes = SgrBytes(-1, attribute) + 4 + PaintChanges(cleared, screen, Pen{attribute, 0, 0}, cursorAfter);
     best = std::min(best, bytes);
   }
   return best;
 }
 
-size_t MinimalPaintOver(const PaintScreen& before, const PaintScreen& after) {
-  return std::min(PaintChanges(before, after, Pen{AnyAttribute, 0, 0}), MinimalPaintFromClear(after));
+size_t MinimalPaintOver(const PaintScreen& before, const PaintScreen& after, CursorPosition cursorBefore,
+                        CursorPosition cursorAfter) {
+  return std::min(PaintChanges(before, after, Pen{AnyAttribute, cursorBefore.Column, cursorBefore.Row}, cursorAfter),
+                  MinimalPaintFromClear(after, cursorAfter));
 }
 
 }  // namespace vz::test

@@ -24,9 +24,18 @@ using PaintScreen = std::array<PaintCell, CellCount>;
 // The cells as the terminal shows them (0 and 255 are blanks).
 PaintScreen PaintScreenOf(const ScreenBuffer& cells);
 
-// Every cell painted from a screen in an unknown state, cleared first.
-size_t MinimalPaintFromClear(const PaintScreen& screen);
-// From `before` (the colour in force unknown): the cells that changed, or a clear and all.
-size_t MinimalPaintOver(const PaintScreen& before, const PaintScreen& after);
+// A cursor position (column, row from 1); 0 where it is unknown, or not asked for.
+struct CursorPosition {
+  int Column = 0;
+  int Row = 0;
+};
+
+// Every cell painted from a screen in an unknown state, cleared first; then the cursor put
+// at `cursorAfter`.
+size_t MinimalPaintFromClear(const PaintScreen& screen, CursorPosition cursorAfter = {});
+// From `before` (the colour in force unknown, the cursor at `cursorBefore`): the cells that
+// changed, or a clear and all; then the cursor put at `cursorAfter`.
+size_t MinimalPaintOver(const PaintScreen& before, const PaintScreen& after, CursorPosition cursorBefore = {},
+                        CursorPosition cursorAfter = {});
 
 }  // namespace vz::test
