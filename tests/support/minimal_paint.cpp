@@ -128,6 +128,26 @@ size_t PaintChanges(PaintScreen have, const PaintScreen& want, Pen pen, CursorPo
   return bytes;
 }
 
+// `colourInForce`: -1 unknown (the clear sets all), or AnyAttribute.
+size_t PaintFromClear(const PaintScreen& screen, CursorPosition cursorAfter, int colourInForce) {
+  size_t best = SIZE_MAX;
+  for (int background = 0; background < 8; ++background) {
+    // The clear is made in the colour of the first cell to paint, where that can be.
+    int attribute = background << 4 | 7;
+    for (const PaintCell& cell : screen) {
+      if (IsBlank(cell) && BackgroundOf(cell.Attribute) == background) continue;
+      if (BackgroundOf(cell.Attribute) == background) attribute = cell.Attribute;
+      break;
+    }
+    PaintScreen cleared;
+    cleared.fill(PaintCell{U' ', attribute});
+    const size_t bytes =
+        SgrBytes(colourInForce, attribute) + 4 + PaintChanges(cleared, screen, Pen{attribute, 0, 0}, cursorAfter);
+    best = std::min(best, bytes);
+  }
+  return best;
+}
+
 }  // namespace
 
 PaintScreen PaintScreenOf(const ScreenBuffer& cells) {
@@ -140,27 +160,13 @@ PaintScreen PaintScreenOf(const ScreenBuffer& cells) {
 }
 
 size_t MinimalPaintFromClear(const PaintScreen& screen, CursorPosition cursorAfter) {
-  size_t best = SIZE_MAX;
-  for (int background = 0; background < 8; ++background) {
-    // The clear is made in the colour of the first cell to paint, where that can be.
-    int attribute = background << 4 | 7;
-    for (const PaintCell& cell : screen) {
-      if (IsBlank(cell) && BackgroundOf(cell.Attribute) == background) continue;
-      if (BackgroundOf(cell.Attribute) == background) attribute = cell.Attribute;
-      break;
-    }
-    PaintScreen cleared;
-    cleared.fill(PaintCell{U' ', attribute});
-    const size_t bytes = SgrBytes(-1, attribute) + 4 + PaintChanges(cleared, screen, Pen{attribute, 0, 0}, cursorAfter);
-    best = std::min(best, bytes);
-  }
-  return best;
+  return PaintFromClear(screen, cursorAfter, -1);
 }
 
 size_t MinimalPaintOver(const PaintScreen& before, const PaintScreen& after, CursorPosition cursorBefore,
                         CursorPosition cursorAfter) {
   return std::min(PaintChanges(before, after, Pen{AnyAttribute, cursorBefore.Column, cursorBefore.Row}, cursorAfter),
-                  MinimalPaintFromClear(after, cursorAfter));
+                  PaintFromClear(after, cursorAfter, AnyAttribute));
 }
 
 }  // namespace vz::test

@@ -54,10 +54,11 @@ TEST(MinimalPaint, OverAScreenPaintsTheChangesOrClearsWhicheverIsFewer) {
   for (int column = 11; column <= 80; ++column) At(cut, column, 3) = {U' ', 0x07};
   EXPECT_EQ(MinimalPaintOver(full, cut, {11, 3}, {11, 3}), 3u);  // ESC[K
 
-  // Every row gone: a clear beats erasing each.
+  // Every row gone: a clear beats erasing each (over a screen, the colour in force is taken to
+  // be the one the painter needs first).
   PaintScreen text;
   text.fill(PaintCell{U'#', 0x07});
-  EXPECT_EQ(MinimalPaintOver(text, Filled(0x07), {1, 1}), 10u + 4);
+  EXPECT_EQ(MinimalPaintOver(text, Filled(0x07), {1, 1}), 4u);  // ESC[2J
 }
 
 }  // namespace
