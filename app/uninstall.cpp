@@ -42,6 +42,23 @@ bool ContainsUpperCased(std::string_view text, std::string_view upperMark) {
   return false;
 }
 
+// WriteCodedLine("  `2(`0" + count + "`2) " + line), cut to 255 characters, without building
+// that text and reading its colour codes again for every line of a long list.
+void ShowNumberedLine(int16_t count, std::string_view line) {
+  char digits[8];
+  const auto end = std::to_chars(digits, digits + sizeof digits, count);
+  const auto length = static_cast<size_t>(end.ptr - digits);
+  WriteText("  ");
+  SetForeground(2);
+  WriteText("(");
+  SetForeground(10);
+  WriteText(std::string_view(digits, length));
+  SetForeground(2);
+  WriteText(") ");
+  const size_t codedLength = std::string_view("  `2(`0`2) ").size() + length;
+  WriteCodedLine(line.substr(0, ShortTextCapacity - codedLength));
+}
+
 }  // namespace
 
 bool AskListDirectory() {
@@ -80,18 +97,11 @@ void RemoveOtherPlacesEntry() {
   // Every line is shown and numbered by its first 255 characters, which are also what is
   // matched; the copy carries each line over whole.
   std::string wholeLine;
-  std::string numbered;  // the line as shown, built in one buffer for the whole list
   do {
     ReadWholeLine(list, wholeLine);
     const std::string_view lineBuffer = std::string_view(wholeLine).substr(0, ShortTextCapacity);
     ++entryCount;
-    char digits[8];
-    const auto count = std::to_chars(digits, digits + sizeof digits, entryCount);
-    numbered.assign("  `2(`0");
-    numbered.append(digits, count.ptr);
-    numbered.append("`2) ");
-    numbered.append(lineBuffer.substr(0, ShortTextCapacity - numbered.size()));
-    WriteCodedLine(numbered);
+    ShowNumberedLine(entryCount, lineBuffer);
     if (ContainsUpperCased(lineBuffer, IgmProgramMark)) {
       WriteCodedLine("  `4** `%RADD!  I found it... `4**");
       EntryFound = true;
