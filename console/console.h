@@ -34,7 +34,12 @@ class ScreenCellRing {
   }
   // Row 1 goes, the others move up one, and row 25 is `blank`.
   void ScrollUp(const Cell& blank) {
-    std::fill_n(cells_.begin() + top_ * ScreenColumns, ScreenColumns, blank);
+    // A row of blanks kept ready: copying it is several times faster than filling cell by cell.
+    if (!(blank == blankRowCell_)) {
+      blankRow_.fill(blank);
+      blankRowCell_ = blank;
+    }
+    std::copy(blankRow_.begin(), blankRow_.end(), cells_.begin() + top_ * ScreenColumns);
     top_ = top_ + 1 < ScreenRows ? top_ + 1 : 0;
   }
 
@@ -72,6 +77,8 @@ class ScreenCellRing {
 
   mutable ScreenBuffer cells_{};
   mutable int top_ = 0;  // the stored row that shows as row 1
+  std::array<Cell, ScreenColumns> blankRow_{};
+  Cell blankRowCell_{};  // what blankRow_ holds
 };
 
 struct ConsoleState {
