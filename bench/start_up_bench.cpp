@@ -11,7 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <poll.h>
+#include <pty.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "tests/e2e/igm_sandbox.h"
@@ -100,6 +105,43 @@ bool RunOnce(const IgmSandbox& sandbox, Clock::duration prompt, Run& run) {
   return true;
 }
 
+// The least CPU a program needs to show the prompt's frames on this machine: one 22-byte
+// write and one 60 ms poll() a frame, nothing else, on a pseudo-terminal that is read at once.
+double BareFramesCpuSeconds(int frames) {
+  int master = -1, slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return -1;
+  std::thread reader([master] {
+    char buffer[4096];
+    while (read(master, buffer, sizeof buffer) > 0) {
+    }
+  });
+  int result[2];
+  if (pipe(result) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    timespec start{}, end{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+    pollfd input{slave, POLLIN, 0};
+    for (int i = 0; i < frames; ++i) {
+      [[maybe_unused]] ssize_t written = write(slave, "\x1b[40G\x1b[97mT\x1b[37me\x1b[32G", 22);
+      poll(&input, 1, 60);
+    }
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+    const double seconds = static_cast<double>(end.tv_sec - start.tv_sec) + static_cast<double>(end.tv_nsec - start.tv_nsec) / 1e9;
+    [[maybe_unused]] ssize_t sent = write(result[1], &seconds, sizeof seconds);
+    _exit(0);
+  }
+  double seconds = -1;
+  if (read(result[0], &seconds, sizeof seconds) != sizeof seconds) seconds = -1;
+  waitpid(child, nullptr, 0);
+  close(result[0]);
+  close(result[1]);
+  close(slave);
+  close(master);  // the reader's read() fails and it ends
+  reader.join();
+  return seconds;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,6 +195,11 @@ int main(int argc, char** argv) {
     const double cpu = Median(promptRunCpu);
     std::printf("CPU while the prompt runs %.0f s (kernel's count): median %.3f ms, limit %.1f ms: %.2f x the limit\n",
                 promptSeconds, cpu * 1e3, PromptCpuLimit * 1e3, cpu / PromptCpuLimit);
+    const int bareFrames = static_cast<int>(static_cast<double>(frames) / PromptRuns);
+    const double bare = BareFramesCpuSeconds(bareFrames);
+    if (bare > 0)
+      std::printf("  the same %d frames as bare write() + poll() on this machine: %.3f ms (the program: %.2f x that)\n",
+                  bareFrames, bare * 1e3, cpu / bare);
   } else {
     std::printf("CPU while the prompt runs: /proc/PID/schedstat missing, no ratio\n");
   }
