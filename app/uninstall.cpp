@@ -1,5 +1,6 @@
 #include "app/uninstall.h"
 
+#include <charconv>
 #include <string>
 
 #include "app/directories.h"
@@ -21,6 +22,27 @@
 namespace vz {
 
 bool EntryFound = false;
+
+namespace {
+
+// WriteCodedLine("  `2(`0" + count + "`2) " + line), cut to 255 characters, without building
+// that text and reading its colour codes again for every line of a long list.
+void ShowNumberedLine(int16_t count, std::string_view line) {
+  char digits[8];
+  const auto end = std::to_chars(digits, digits + sizeof digits, count);
+  const auto length = static_cast<size_t>(end.ptr - digits);
+  WriteText("  ");
+  SetForeground(2);
+  WriteText("(");
+  SetForeground(10);
+  WriteText(std::string_view(digits, length));
+  SetForeground(2);
+  WriteText(") ");
+  const size_t codedLength = std::string_view("  `2(`0`2) ").size() + length;
+  WriteCodedLine(line.substr(0, ShortTextCapacity - codedLength));
+}
+
+}  // namespace
 
 bool AskListDirectory() {
   WriteCodedLine("");
@@ -65,7 +87,7 @@ void RemoveOtherPlacesEntry() {
   do {
     ReadLineStart(list, lineBuffer);
     ++entryCount;
-    WriteCodedLine(Cut("  `2(`0" + IntToText(entryCount) + "`2) " + lineBuffer));
+    ShowNumberedLine(entryCount, lineBuffer);
     if (RunsIgmProgram(lineBuffer)) {
       WriteCodedLine("  `4** `%RADD!  I found it... `4**");
       EntryFound = true;

@@ -1,6 +1,9 @@
 // How Uninstall and Install's listing scale with the size of LORD's list: the whole dialogue runs
 // headless on a 3RDPARTY.DAT of 1,000, 100,000 and 1,000,000 entries. Each run is a child process,
-// so its peak memory is its own. awk writing the same filtered copy is the yardstick.
+// so its peak memory is its own. awk writing the same filtered copy, in the same run, is the
+// yardstick: Uninstall may take at most half of awk's time. The CPU times are shown beside the
+// wall times: on a shared machine they vary less, and Uninstall's wall time also holds the
+// flushes to disk of its crash-safe replacement, which awk does not make.
 //
 //   build/bench/installer_bench [entries...]
 #include <sys/resource.h>
@@ -30,6 +33,7 @@ using namespace vz;
 
 struct Measure {
   double seconds = 0;
+  double cpuSeconds = 0;  // user + system, its own children included
   long peakKilobytes = 0;
 };
 
@@ -51,6 +55,8 @@ Measure InChild(const std::function<void()>& work) {
   Measure m;
   m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   m.peakKilobytes = usage.ru_maxrss;
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  m.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::fprintf(stderr, "run failed\n");
   return m;
 }
@@ -84,8 +90,12 @@ int main(int argc, char** argv) {
   const fs::path list = work / "lord" / "3RDPARTY.DAT";
   const fs::path pristine = work / "pristine.dat";
 
-  std::printf("%10s %14s %12s %12s %14s %12s %10s %12s\n", "entries", "file MB", "uninst s", "uninst MB",
-              "install s", "install MB", "awk s", "uninst/awk");
+  constexpr double AwkLimit = 0.5;
+  const bool haveAwk = std::system("command -v awk >/dev/null 2>&1") == 0;
+  if (!haveAwk) std::printf("awk is missing here: no yardstick, no ratio\n");
+  std::printf("%10s %8s %9s %9s %10s %10s %10s %8s %8s %10s %10s %7s\n", "entries", "file MB", "uninst s",
+              "uninst MB", "install s", "install MB", "uninst CPU", "awk s", "awk CPU", "uninst/awk", "CPU ratio",
+              "limit");
   for (long entries : sizes) {
     WriteList(pristine, entries, true);
     const double megabytes = static_cast<double>(fs::file_size(pristine)) / 1e6;
@@ -109,16 +119,23 @@ int main(int argc, char** argv) {
       if (AlreadyInstalled) std::_Exit(2);
     });
 
-    Measure awk = InChild([&] {
+    Measure awk;
+    if (haveAwk) awk = InChild([&] {
       std::string command = "awk 'skip{skip=0;next} toupper($0)~/GORVO\\.EXE/{skip=1;next} {print}' " +
                             pristine.string() + " > " + (work / "awk.out").string();
       std::_Exit(std::system(command.c_str()) == 0 ? 0 : 1);
     });
 
-    std::printf("%10ld %14.1f %12.3f %12.1f %14.3f %12.1f %10.3f %12.2f\n", entries, megabytes, uninstall.seconds,
+    std::printf("%10ld %8.1f %9.3f %9.1f %10.3f %10.1f %10.3f", entries, megabytes, uninstall.seconds,
                 static_cast<double>(uninstall.peakKilobytes) / 1024.0, install.seconds,
-                static_cast<double>(install.peakKilobytes) / 1024.0, awk.seconds,
-                uninstall.seconds / awk.seconds);
+                static_cast<double>(install.peakKilobytes) / 1024.0, uninstall.cpuSeconds);
+    if (haveAwk) {
+      const double ratio = uninstall.seconds / awk.seconds;
+      std::printf(" %8.3f %8.3f %10.2f %10.2f %7.2f %s\n", awk.seconds, awk.cpuSeconds, ratio,
+                  uninstall.cpuSeconds / awk.cpuSeconds, AwkLimit, ratio <= AwkLimit ? "ok" : "OVER");
+    } else {
+      std::printf(" %8s %8s %10s %10s %7.2f\n", "-", "-", "-", "-", AwkLimit);
+    }
   }
   fs::current_path(fs::temp_directory_path());
   fs::remove_all(work);

@@ -26,11 +26,7 @@ void BeforeConsoleIo() {
   if (Runtime.PendingError != 0) CheckIo();
 }
 
-void ScrollUp() {
-  auto& cells = Console.ScreenCells;
-  std::copy(cells.begin() + ScreenColumns, cells.end(), cells.begin());
-  std::fill(cells.end() - ScreenColumns, cells.end(), Cell{' ', Console.TextAttribute});
-}
+void ScrollUp() { Console.ScreenCells.ScrollUp(Cell{' ', Console.TextAttribute}); }
 
 void LineFeed() {
   if (Console.Row < ScreenRows) {
@@ -150,7 +146,8 @@ int GetKey() {
     Console.PendingScanCode = -1;
     return scan;
   }
-  PresentScreen();
+  // Shown only when the read is going to wait: a key typed ahead costs no frame of its own.
+  if (!Console.Screen->KeyAvailable()) PresentScreen();
   Key key = Console.Screen->ReadKey();
   BeforeConsoleIo();
   if (key.Code == 0) Console.PendingScanCode = key.Scan;

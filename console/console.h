@@ -5,6 +5,8 @@
 // show at the next wait.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -12,8 +14,75 @@
 
 namespace vz {
 
+// The 2000 cells, row by row as a ScreenBuffer, scrolled by moving the index of the top row
+// instead of copying the other 24 rows: a long listing costs one row per line. Reading them as
+// a whole (a ScreenBuffer, iterators, data()) puts the rows back in order first.
+class ScreenCellRing {
+ public:
+  using value_type = Cell;
+  using iterator = ScreenBuffer::iterator;
+  using const_iterator = ScreenBuffer::const_iterator;
+
+  Cell& operator[](size_t index) { return cells_[Physical(index)]; }
+  const Cell& operator[](size_t index) const { return cells_[Physical(index)]; }
+  // Column and row from 1; a row's 80 cells are contiguous.
+  Cell& At(int column, int row) { return cells_[PhysicalRow(row - 1) * ScreenColumns + (column - 1)]; }
+
+  void fill(const Cell& cell) {
+    cells_.fill(cell);
+    top_ = 0;
+  }
+  // Row 1 goes, the others move up one, and row 25 is `blank`.
+  void ScrollUp(const Cell& blank) {
+    // A row of blanks kept ready: copying it is several times faster than filling cell by cell.
+    if (!(blank == blankRowCell_)) {
+      blankRow_.fill(blank);
+      blankRowCell_ = blank;
+    }
+    std::copy(blankRow_.begin(), blankRow_.end(), cells_.begin() + top_ * ScreenColumns);
+    top_ = top_ + 1 < ScreenRows ? top_ + 1 : 0;
+  }
+
+  ScreenCellRing& operator=(const ScreenBuffer& cells) {
+    cells_ = cells;
+    top_ = 0;
+    return *this;
+  }
+  operator const ScreenBuffer&() const { return InOrder(); }
+  bool operator==(const ScreenCellRing& other) const { return InOrder() == other.InOrder(); }
+  bool operator==(const ScreenBuffer& other) const { return InOrder() == other; }
+
+  static constexpr size_t size() { return CellCount; }
+  Cell* data() { return InOrder().data(); }
+  iterator begin() { return InOrder().begin(); }
+  iterator end() { return InOrder().end(); }
+  const_iterator begin() const { return InOrder().begin(); }
+  const_iterator end() const { return InOrder().end(); }
+
+ private:
+  size_t PhysicalRow(int fromTop) const {
+    const int row = top_ + fromTop;
+    return static_cast<size_t>(row < ScreenRows ? row : row - ScreenRows);
+  }
+  size_t Physical(size_t index) const {
+    return PhysicalRow(static_cast<int>(index / ScreenColumns)) * ScreenColumns + index % ScreenColumns;
+  }
+  ScreenBuffer& InOrder() const {
+    if (top_ != 0) {
+      std::rotate(cells_.begin(), cells_.begin() + top_ * ScreenColumns, cells_.end());
+      top_ = 0;
+    }
+    return cells_;
+  }
+
+  mutable ScreenBuffer cells_{};
+  mutable int top_ = 0;  // the stored row that shows as row 1
+  std::array<Cell, ScreenColumns> blankRow_{};
+  Cell blankRowCell_{};  // what blankRow_ holds
+};
+
 struct ConsoleState {
-  ScreenBuffer ScreenCells{};
+  ScreenCellRing ScreenCells{};
   uint8_t TextAttribute = 0x07;
   int Column = 1;
   int Row = 1;
@@ -29,9 +98,7 @@ extern volatile int BreakRequested;
 // Makes the console ready on a display: blank cells in light grey on black, cursor at (1, 1).
 void StartConsole(Display& display);
 
-inline Cell& CellAt(int column, int row) {
-  return Console.ScreenCells[(row - 1) * ScreenColumns + (column - 1)];
-}
+inline Cell& CellAt(int column, int row) { return Console.ScreenCells.At(column, row); }
 
 void MoveCursor(int column, int row);
 int CursorColumn();

@@ -144,6 +144,7 @@ void TerminalDisplay::Draw(const ConsoleState& console) {
     DrawTooSmall();
   } else {
     tooSmallShown_ = false;
+    renderer_.SetTerminalSize(columns_, rows_);
     renderer_.Render(console.ScreenCells, console.Column, console.Row, console.CursorVisible, pending_);
   }
   if (bells_ > 0) pending_ += '\a';

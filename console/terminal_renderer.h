@@ -5,6 +5,11 @@
 // row, CUP otherwise, SGR only where the colour changes. Cells are sent as their code page 437
 // glyphs in UTF-8, so no byte of a text ever reaches the terminal as a control. Autowrap is
 // expected off, so the bottom-right cell can be written without scrolling.
+//
+// A blank looks the same in any foreground: only its background counts. Where the terminal
+// erases with the current background, a row's blank tail goes out as EL, and a frame may
+// instead clear the screen to its most common background and paint only what is not blank on
+// it, whichever is shorter.
 #pragma once
 
 #include <array>
@@ -18,6 +23,8 @@ namespace vz {
 struct TerminalFeatures {
   bool AlternateScreen = true;  // the Linux console has none
   bool CursorShape = true;      // DECSCUSR; the Linux console's cursor is an underline already
+  // Erases (ED, EL) fill with the current background, as terminfo's bce says.
+  bool BackgroundColourErase = false;
 };
 
 // What a terminal is known to support, by its TERM value.
@@ -47,16 +54,33 @@ class TerminalRenderer {
   // The terminal's contents are unknown (first frame, resize, return from suspend): the next
   // frame clears it and draws everything.
   void Invalidate() { valid_ = false; }
+  // The terminal's size: an erase reaches past the screen's 80 x 25 on a larger terminal, so
+  // there every cell is painted.
+  void SetTerminalSize(int columns, int rows) {
+    columns_ = columns;
+    rows_ = rows;
+  }
+
+  // What the terminal is known to show, and its cursor and colour.
+  struct Shown {
+    ScreenBuffer Cells{};
+    int Attribute = -1;  // the SGR in force as a PC attribute, -1 unknown
+    int Column = 0;      // the terminal's cursor, 0 unknown
+    int Row = 0;
+  };
 
  private:
-  void MoveTo(int column, int row, std::string& out);
+  bool MayErase(bool wholeScreen) const;
+  void PaintChanges(const ScreenBuffer& cells, Shown& shown, bool everything, std::string& out) const;
+  void PaintRow(const ScreenBuffer& cells, int row, Shown& shown, bool everything, bool eraseTail,
+                std::string& out) const;
+  void PaintCleared(const ScreenBuffer& cells, Shown& shown, std::string& out) const;
 
   TerminalFeatures features_;
   bool valid_ = false;
-  ScreenBuffer shown_{};
-  int attribute_ = -1;  // the SGR in force as a PC attribute, -1 unknown
-  int column_ = 0;      // the terminal's cursor, 0 unknown
-  int row_ = 0;
+  Shown shown_;
+  int columns_ = ScreenColumns;
+  int rows_ = ScreenRows;
   int cursorVisible_ = -1;  // -1 unknown
   bool shapeSent_ = false;
 };

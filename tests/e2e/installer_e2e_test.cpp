@@ -8,9 +8,12 @@
 #include <filesystem>
 #include <thread>
 #include <string>
+#include <vector>
 #include <vterm.h>
 
 #include <sys/stat.h>
+
+#include "console/cp437_glyphs.h"
 
 #include "tests/e2e/igm_sandbox.h"
 #include "tests/e2e/pty_session.h"
@@ -198,6 +201,66 @@ TEST(InstallerEndToEnd, InstallThenUninstallWithAutoDeletion) {
   EXPECT_EQ(sandbox.Read("lord/3RDPARTY.DAT"), IgmSandbox::OtherPlaces);
   EXPECT_FALSE(sandbox.Exists("lord/3RDPARTY.HOL"));
   for (const char* name : IgmSandbox::IgmFiles) EXPECT_FALSE(sandbox.Exists(std::string("igm/") + name)) << name;
+}
+
+// What a person sees in a cell: the glyph and background, and the foreground and blinking
+// where a glyph shows them.
+std::string LookOf(const ScreenCell& cell) {
+  std::string look;
+  AppendUtf8(cell.Glyph, look);
+  look += "/" + std::to_string(cell.Background);
+  if (cell.Glyph != U' ') look += "/" + std::to_string(cell.Foreground) + (cell.Blink ? "b" : "");
+  return look;
+}
+
+// The first cell that looks different, or "" when the screens look the same (the prompt's row
+// is left out: it animates).
+std::string FirstDifference(const std::vector<std::string>& shown, const std::vector<std::string>& meant) {
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const int row = static_cast<int>(i) / 80 + 1;
+    if (row != 18 && shown[i] != meant[i])
+      return "cell " + std::to_string(i % 80 + 1) + "," + std::to_string(row) + ": " + shown[i] + " instead of " +
+             meant[i];
+  }
+  return "";
+}
+
+std::vector<std::string> Looks(const PtySession& session) {
+  std::vector<std::string> looks;
+  for (int row = 1; row <= 25; ++row)
+    for (int column = 1; column <= 80; ++column) looks.push_back(LookOf(session.CellAt(column, row)));
+  return looks;
+}
+
+TEST(InstallerEndToEnd, EveryTerminalFamilyShowsTheSameScreens) {
+  // Painted with erases where the terminal erases with the current background, cell by cell
+  // elsewhere: the title, the menu and a moved check mark look the same on each.
+  IgmSandbox sandbox(VZ_PROGRAM_PATH);
+  std::vector<std::vector<std::string>> reference;
+  for (const char* term : {"xterm-256color", "xterm", "vt220", "linux", "rxvt-unicode-256color", "screen-256color",
+                           "tmux-256color", "screen-256color-bce"}) {
+    Launch launch = sandbox.InIgmDirectory();
+    launch.Environment.push_back(std::string("TERM=") + term);
+    PtySession session(launch);
+    std::vector<std::vector<std::string>> screens;
+    ASSERT_TRUE(WaitForTitleScreen(session)) << term << "\n" << session.ScreenText();
+    screens.push_back(Looks(session));
+    session.Send(keys::Enter);
+    ASSERT_TRUE(WaitForMenu(session)) << term << "\n" << session.ScreenText();
+    screens.push_back(Looks(session));
+    session.Send(keys::Down);
+    ASSERT_TRUE(session.WaitUntil([&] { return session.CellAt(3, 6).Glyph == CheckMark && session.CursorRow() == 6; }))
+        << term;
+    screens.push_back(Looks(session));
+    session.Send("q");
+    EXPECT_EQ(session.WaitForExit().Code, 0) << term;
+    if (reference.empty()) {
+      reference = screens;
+      continue;
+    }
+    for (size_t i = 0; i < screens.size(); ++i)
+      EXPECT_EQ(FirstDifference(screens[i], reference[i]), "") << term << ", screen " << i;
+  }
 }
 
 TEST(InstallerEndToEnd, MissingConfigEndsOnTheErrorScreenWithError2) {

@@ -128,7 +128,8 @@ TEST_F(TerminalDisplayTest, LinuxConsoleRedrawsTheUserScreenItself) {
   ClearScreen();
   PresentScreen();
   const std::string drawn = Output();
-  EXPECT_TRUE(drawn.starts_with("\x1b[?7lloading..\r\n\x1b[0m\x1b[2J")) << drawn;
+  // The Linux console erases with the background in force: the clear is made in black.
+  EXPECT_TRUE(drawn.starts_with("\x1b[?7lloading..\r\n\x1b[0;37;40m\x1b[2J")) << drawn;
   EXPECT_EQ(drawn.find("1049"), std::string::npos);
   RestoreScreen();
   display->Leave(Console);

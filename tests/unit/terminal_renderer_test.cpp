@@ -75,6 +75,8 @@ TEST_F(RendererTest, ColoursFollowTheAnsiOrder) {
 }
 
 TEST_F(RendererTest, GlyphsAreSentNeverControls) {
+  cells.fill(Cell{'x', 0x07});  // every glyph below replaces a visible one
+  Frame();
   for (int byte = 0; byte < 256; ++byte) At(byte % 80 + 1, byte / 80 + 1) = Cell{static_cast<uint8_t>(byte), 0x07};
   const std::string out = Frame();
   for (char c : out) {
@@ -83,7 +85,7 @@ TEST_F(RendererTest, GlyphsAreSentNeverControls) {
     EXPECT_NE(byte, 0x7F);
   }
   EXPECT_TRUE(out.starts_with(" \xe2\x98\xba\xe2\x98\xbb"));            // 0 1 2: blank ☺ ☻
-  EXPECT_NE(out.find("\xe2\x96\xa0 \x1b[H"), std::string::npos);  // 254 255: ■ blank
+  EXPECT_NE(out.find("\xe2\x96\xa0 \x1b[H"), std::string::npos) << out;  // 254 255: ■ blank
 }
 
 TEST_F(RendererTest, CursorShowsAsAnUnderlineOnlyWhenAsked) {
@@ -131,6 +133,73 @@ TEST(ScreenRows, ColouredRowsEndAtTheLastVisibleOne) {
   std::string out;
   AppendColouredRows(cells, out);
   EXPECT_EQ(out, "\x1b[0;93;40mHi\x1b[0m\r\n\r\n\x1b[0;37;40m \x1b[30;44m \x1b[0m\r\n");
+}
+
+// A blue screen with "Hi" in yellow at its top left.
+ScreenBuffer BlueScreen() {
+  ScreenBuffer cells;
+  cells.fill(Cell{' ', 0x17});
+  cells[0] = Cell{'H', 0x1E};
+  cells[1] = Cell{'i', 0x1E};
+  return cells;
+}
+
+TerminalFeatures ErasingWithBackground() {
+  TerminalFeatures features;
+  features.BackgroundColourErase = true;
+  return features;
+}
+
+TEST(ErasingRenderer, FirstFrameClearsToTheCommonestBackground) {
+  TerminalRenderer renderer(ErasingWithBackground());
+  std::string out;
+  renderer.Render(BlueScreen(), 1, 1, true, out);
+  EXPECT_EQ(out, "\x1b[0;93;44m\x1b[2J\x1b[HHi\x1b[G\x1b[?25h\x1b[3 q");
+}
+
+TEST(ErasingRenderer, BlankRowTailsAreErasedAndBlankScreensCleared) {
+  TerminalRenderer renderer(ErasingWithBackground());
+  ScreenBuffer cells = BlueScreen();
+  std::string out;
+  renderer.Render(cells, 1, 1, false, out);
+  for (int c = 0; c < 80; ++c) cells[4 * 80 + c] = Cell{'x', 0x1E};
+  out.clear();
+  renderer.Render(cells, 1, 1, false, out);
+  for (int c = 40; c < 80; ++c) cells[4 * 80 + c] = Cell{' ', 0x17};
+  out.clear();
+  renderer.Render(cells, 1, 1, false, out);
+  EXPECT_EQ(out, "\x1b[5;41H\x1b[K\x1b[H");  // a blank needs only its background
+
+  cells.fill(Cell{' ', 0x07});
+  out.clear();
+  renderer.Render(cells, 1, 1, false, out);
+  EXPECT_EQ(out, "\x1b[40m\x1b[2J");
+}
+
+TEST(ErasingRenderer, LeavesTheTerminalsOwnWayWhereItMayNotErase) {
+  // Without background-colour erase every cell is painted, as before.
+  TerminalRenderer plain;
+  std::string out;
+  plain.Render(BlueScreen(), 1, 1, true, out);
+  EXPECT_TRUE(out.starts_with("\x1b[0m\x1b[2J\x1b[H\x1b[0;93;44mHi  ")) << out;
+  EXPECT_EQ(out.find("\x1b[K"), std::string::npos);
+
+  // On a larger terminal an erase would colour the cells around the screen too.
+  TerminalRenderer larger(ErasingWithBackground());
+  larger.SetTerminalSize(100, 30);
+  std::string largerOut;
+  larger.Render(BlueScreen(), 1, 1, true, largerOut);
+  EXPECT_EQ(largerOut, out);
+}
+
+TEST(TerminalFeatures, BackgroundColourEraseWhereTerminfoHasBce) {
+  const std::pair<const char*, bool> terms[] = {
+      {"xterm", true},          {"xterm-256color", true}, {"rxvt-unicode-256color", true}, {"linux", true},
+      {"screen-256color-bce", true}, {"xterm-color", false},   {"screen", false},
+      {"screen-256color", false}, {"tmux-256color", false}, {"vt220", false},
+      {"dumb", false},          {"", false},               {nullptr, false}};
+  for (auto [term, erases] : terms)
+    EXPECT_EQ(FeaturesForTerm(term).BackgroundColourErase, erases) << (term != nullptr ? term : "(none)");
 }
 
 TEST(TerminalFeatures, LinuxConsoleHasNoAlternateScreen) {
