@@ -1,5 +1,7 @@
 #include "sys/posix_file_system.h"
 
+#include "sys/platform.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -99,6 +101,14 @@ int PosixFileSystem::RealPath(const std::string& path, std::string& resolved) {
   if (!result) return -1;
   resolved = result.get();
   return 0;
+}
+
+bool RunningProgramPath(std::string& path) { return TheFileSystem().RealPath("/proc/self/exe", path) == 0; }
+
+// Without a drive map a DOS program here sees this system's own paths.
+bool DosFormOfDirectory(std::string_view directory, std::string& dosForm) {
+  dosForm = directory;
+  return true;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "sys/file_names.h"
 #include "sys/file_system.h"
+#include "sys/platform.h"
 #include "sys/text_file.h"
 
 namespace vz {
@@ -41,10 +42,10 @@ void EraseIfExists(std::string_view fileName) {
 ShortText ProgramDirectory() {
   FileSystem& fs = TheFileSystem();
   std::string path;
-  if (fs.RealPath("/proc/self/exe", path) == 0) return DirectoryPart(path);
-  // Without /proc: the current directory, where the program is normally started.
-  if (fs.RealPath(".", path) == 0) return path.back() == '/' ? path : path + "/";
-  return "./";
+  if (RunningProgramPath(path)) return DirectoryPart(path);
+  // Unknown: the current directory, where the program is normally started.
+  if (fs.RealPath(".", path) == 0) return IsPathSeparator(path.back()) ? path : path + PathSeparator;
+  return std::string(".") + PathSeparator;
 }
 
 }  // namespace vz

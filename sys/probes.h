@@ -16,7 +16,7 @@ bool FileExists(std::string_view fileName);
 // Erases the file when FileExists says it is there. A failed erase stays pending and ends the
 // program at the next automatic operation.
 void EraseIfExists(std::string_view fileName);
-// The real directory of the running program, ending in "/".
+// The real directory of the running program, ending in the system's separator.
 ShortText ProgramDirectory();
 
 }  // namespace vz
