@@ -11,6 +11,7 @@
 #include "console/edit_field.h"
 #include "console/pipe_codes.h"
 #include "sys/clock.h"
+#include "sys/platform.h"
 #include "sys/probes.h"
 #include "sys/text_file.h"
 #include "sys/video.h"
@@ -23,6 +24,7 @@ namespace {
 
 ShortText NewEntryCommand;
 ShortText NewEntryName;
+ShortText ProgramDosDirectory;  // ProgramDir as LORD, a DOS program, names it
 
 // How Install recognises the IGM's entry: by its name line, upper-cased.
 constexpr std::string_view IgmNameMark = "`@G`4ORVO `@W`4IXTEL";
@@ -108,6 +110,21 @@ bool InstallIgm() {
   MoveCursor(1, 10);
   LoadLordDirectory();
   AskLordDirectory();
+  // GORVO.CFG and the list are read by DOS programs: they get the directories as DOS sees them.
+  std::string lordDos;
+  std::string programDos;
+  const ShortText* unreachable = !DosFormOfDirectory(IgmConfig.LordDirectory, lordDos) ? &IgmConfig.LordDirectory
+                                 : !DosFormOfDirectory(ProgramDir, programDos)       ? &ProgramDir
+                                                                                      : nullptr;
+  if (unreachable != nullptr) {
+    WriteCodedLine("`bBAD`2!");
+    WriteCodedLines({"", Cut("  `%DoH! `2" + *unreachable), "  `2has no short 8.3 name, so LORD could never reach it.  Turn 8.3",
+                     "  `2names on for that drive, or use a directory with a short name.", ""});
+    MorePrompt();
+    return false;
+  }
+  IgmConfig.LordDirectory = Cut(lordDos);
+  ProgramDosDirectory = programDos;
   WriteIgmConfig(ProgramDir + "GORVO.CFG");
   WriteCodedLine("`%VERIFIED`2!");
   WriteCodedLine("");
@@ -138,7 +155,7 @@ bool InstallIgm() {
 
   WriteCodedLine("  `%Everything looks good!");
   WaitHundredths(40);
-  NewEntryCommand = Cut(ProgramDir + "GORVO.EXE *");
+  NewEntryCommand = Cut(ProgramDosDirectory + "GORVO.EXE *");
   NewEntryName = "`@G`4orvo `@W`4ixtel";
   WriteCodedLine(Cut("  `8Opening " + IgmConfig.LordDirectory + "3RDPARTY.DAT..."));
 
