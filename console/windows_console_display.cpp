@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <string>
 
 #include "console/cp437_glyphs.h"
@@ -55,6 +56,9 @@ LONG WINAPI CrashFilter(EXCEPTION_POINTERS*) {
   GiveBackConsole();
   return EXCEPTION_CONTINUE_SEARCH;
 }
+
+// abort(), as an uncaught exception ends in, raises SIGABRT instead of a Windows exception.
+void AbortHandler(int) { GiveBackConsole(); }
 
 struct ExtendedKey {
   WORD VirtualKey;
@@ -139,6 +143,7 @@ bool WindowsConsoleDisplay::Enter() {
   InterlockedExchange(&saved.Taken, 1);
   SetConsoleCtrlHandler(ControlHandler, TRUE);
   SetUnhandledExceptionFilter(CrashFilter);
+  std::signal(SIGABRT, AbortHandler);
   // Keys one by one, unechoed; window size changes reported; Ctrl-C reaches the handler.
   SetConsoleMode(input_, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS | ENABLE_PROCESSED_INPUT);
   entered_ = true;
