@@ -118,6 +118,7 @@ bool WaitForMenu(PtySession& session) {
 
 TEST_F(WindowsEndToEnd, InstallThenUninstallWithAutoDeletion) {
   WineSandbox sandbox;
+  std::string shownCommand;  // what the dialogue says it adds to the list
   {
     PtySession session(sandbox.InIgmDirectory());
     ASSERT_TRUE(WaitForTitleScreen(session)) << session.ScreenText();
@@ -135,6 +136,8 @@ TEST_F(WindowsEndToEnd, InstallThenUninstallWithAutoDeletion) {
     session.Send(keys::Enter);
     ASSERT_TRUE(session.WaitForText("  Choice [Y] :", WineTimeout)) << session.ScreenText();
     const std::string shown = session.ScreenText();
+    shownCommand = shown.substr(shown.find("  Adding Line 1: ") + 17);
+    shownCommand = shownCommand.substr(0, shownCommand.find('\n'));
     EXPECT_NE(shown.find("  (2) The Old Tower"), std::string::npos) << shown;
     EXPECT_NE(shown.find("  Adding Line 2: Gorvo Wixtel"), std::string::npos) << shown;
     session.Send(keys::Enter);
@@ -156,6 +159,7 @@ TEST_F(WindowsEndToEnd, InstallThenUninstallWithAutoDeletion) {
   const std::regex shortEntry(R"(([A-Z0-9_~!#$%&'()@^{}-]{1,8})\\GORVO\.EXE \*\r\n`@G`4orvo `@W`4ixtel\r\n)");
   EXPECT_TRUE(std::regex_match(entry.substr(prefix.size()), shortEntry)) << entry;
   EXPECT_NE(entry.find('~'), std::string::npos) << entry;
+  EXPECT_EQ(shownCommand + "\r\n`@G`4orvo `@W`4ixtel\r\n", entry);
   EXPECT_EQ(Read(sandbox.Root() / "lord/LOGNOW.TXT").find("  `2Daily Happenings\r\n"), 0u);
   EXPECT_GT(Read(sandbox.Root() / "lord/LOGNOW.TXT").size(), std::string("  `2Daily Happenings\r\n").size());
   EXPECT_FALSE(fs::exists(sandbox.Root() / "lord/GORVO.BAK"));
@@ -181,6 +185,22 @@ TEST_F(WindowsEndToEnd, InstallThenUninstallWithAutoDeletion) {
   EXPECT_FALSE(fs::exists(sandbox.Root() / "lord/3RDPARTY.HOL"));
   for (const char* name : {"GORVO.EXE", "GORVO.DOC", "FILE_ID.DIZ", "3RDPARTY.TXT", "GORVO.CFG"})
     EXPECT_FALSE(fs::exists(sandbox.Root() / "Gorvo Wixtel" / name)) << name;
+}
+
+// Wine's console shows nothing written after the user's screen buffer is made active again, so
+// only the end itself is checked here; the switch back is the console's own.
+TEST_F(WindowsEndToEnd, AnExtendedKeyAtThePromptThenQuitEndsWith0) {
+  WineSandbox sandbox;
+  PtySession session(sandbox.InIgmDirectory());
+  ASSERT_TRUE(WaitForTitleScreen(session)) << session.ScreenText();
+  session.Send(keys::F1);
+  ASSERT_TRUE(WaitForMenu(session)) << session.ScreenText();
+  session.Send("q");
+  const ExitStatus status = session.WaitForExit(WineTimeout);
+  EXPECT_TRUE(status.Exited);
+  EXPECT_EQ(status.Code, 0);
+  EXPECT_TRUE(session.CursorVisible());
+  EXPECT_EQ(Read(sandbox.Root() / "Gorvo Wixtel/GORVO.CFG"), sandbox.Config());
 }
 
 TEST_F(WindowsEndToEnd, CtrlCInTheMenuEndsWith255) {
