@@ -6,6 +6,7 @@
 #include <utility>
 #include <windows.h>
 
+#include "sys/file_names.h"
 #include "sys/platform.h"
 #include "sys/probes.h"
 #include "sys/runtime.h"
@@ -37,6 +38,23 @@ TEST(DosNames, EightDotThreeOfDosCharacters) {
       {"A+B", false},       {"A[1]", false},       {"", false},
   };
   for (const auto& [name, valid] : cases) EXPECT_EQ(IsDosName(name), valid) << name;
+}
+
+TEST(WindowsNames, BothSeparatorsSplitAPath) {
+  const struct {
+    const char* path;
+    const char* directory;
+    const char* last;
+  } cases[] = {
+      {"C:\\DOORS\\LORD\\3RDPARTY.DAT", "C:\\DOORS\\LORD\\", "3RDPARTY.DAT"},
+      {"C:/DOORS/LORD/LORD.EXE", "C:/DOORS/LORD/", "LORD.EXE"},
+      {"C:\\DOORS/LORD\\", "C:\\DOORS/LORD\\", ""},
+      {"GORVO.CFG", "", "GORVO.CFG"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DirectoryPart(c.path), c.directory) << c.path;
+    EXPECT_EQ(LastPart(c.path), c.last) << c.path;
+  }
 }
 
 class WindowsFilesTest : public ::testing::Test {
@@ -74,6 +92,12 @@ TEST_F(WindowsFilesTest, TextFilesWriteAppendAndReadWithCaseBlindNames) {
   EXPECT_EQ(ReadBytes("3rdparty.dat"), "first\r\nno line end\r\nappended\r\n");
   EXPECT_EQ(EntriesHere(), std::vector<std::string>{"3rdparty.dat"});
   EXPECT_TRUE(FileExists("3RDparty.Dat"));
+  CreateDirectoryW(L"Sub", nullptr);
+  EXPECT_EQ(ResolveName("sub\\New.txt").Path, "sub\\New.txt");  // separators kept as given
+  BindFile(file, "SUB/New.txt");
+  CreateForWriting(file);
+  CloseFile(file);
+  EXPECT_TRUE(FileExists(directory.Path() + "Sub\\NEW.TXT"));
   EXPECT_FALSE(FileExists("missing.dat"));
 }
 
