@@ -1,7 +1,5 @@
 #include "sys/posix_file_system.h"
 
-#include "sys/platform.h"
-
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -10,6 +8,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "sys/platform.h"
 
 namespace vz {
 
