@@ -235,21 +235,36 @@ TEST_F(WindowsFilesTest, ARewriteFailingAtAnyCallLeavesTheOldListOrTheNewAndNoTe
   EXPECT_GT(failedRuns, calls / 2);
 }
 
-// The child's half: a process of this program that rewrites the list and is ended at the call
-// its parent chose.
-TEST(WindowsStoppedRewrite, Child) {
-  const char* stop = std::getenv("VZ_STOP_AT_CALL");
-  if (stop == nullptr) GTEST_SKIP() << "run by WindowsFilesTest.ARewriteStoppedAtAnyCall...";
-  StoppingFileSystem stopping;
-  stopping.StopAtCall(std::atoi(stop));
-  RewriteList();
+// Install's addition to the list: the entry's two lines appended in one write.
+const std::string Entry = "C:\\DOORS\\GORVO\\GORVO.EXE *\r\n`@G`4orvo `@W`4ixtel\r\n";
+void AppendEntry() {
+  TextFile list;
+  BindFile(list, "3RDPARTY.DAT");
+  OpenForAppending(list);
+  WriteText(list, "C:\\DOORS\\GORVO\\GORVO.EXE *");
+  WriteLineEnd(list);
+  WriteText(list, "`@G`4orvo `@W`4ixtel");
+  WriteLineEnd(list);
+  CloseFile(list);
 }
 
-// Ends in 9 when stopped, 0 when the rewrite finished.
-DWORD RunStoppedChild(int call) {
+// The child's half: a process of this program that changes the list and is ended at the call
+// its parent chose.
+TEST(WindowsStoppedChange, Child) {
+  const char* stop = std::getenv("VZ_STOP_AT_CALL");
+  const char* change = std::getenv("VZ_CHANGE");
+  if (stop == nullptr || change == nullptr) GTEST_SKIP() << "run by the tests of stopped changes below";
+  StoppingFileSystem stopping;
+  stopping.StopAtCall(std::atoi(stop));
+  std::string_view(change) == "append" ? AppendEntry() : RewriteList();
+}
+
+// Ends in 9 when stopped, 0 when the change finished.
+DWORD RunStoppedChild(const wchar_t* change, int call) {
   wchar_t program[MAX_PATH];
   GetModuleFileNameW(nullptr, program, MAX_PATH);
-  std::wstring commandLine = L"\"" + std::wstring(program) + L"\" --gtest_filter=WindowsStoppedRewrite.Child";
+  std::wstring commandLine = L"\"" + std::wstring(program) + L"\" --gtest_filter=WindowsStoppedChange.Child";
+  SetEnvironmentVariableW(L"VZ_CHANGE", change);
   SetEnvironmentVariableW(L"VZ_STOP_AT_CALL", std::to_wstring(call).c_str());
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -259,6 +274,7 @@ DWORD RunStoppedChild(int call) {
   const BOOL started =
       CreateProcessW(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child);
   SetEnvironmentVariableW(L"VZ_STOP_AT_CALL", nullptr);
+  SetEnvironmentVariableW(L"VZ_CHANGE", nullptr);
   if (!started) return 0xFFFFFFFF;
   WaitForSingleObject(child.hProcess, INFINITE);
   DWORD code = 0xFFFFFFFF;
@@ -275,7 +291,7 @@ TEST_F(WindowsFilesTest, ARewriteStoppedAtAnyCallLeavesTheOldListOrTheNewAndTheN
   for (int stop = 1; stop <= calls + 1; ++stop) {
     FreshList();
     const std::string step = "stopped at call " + std::to_string(stop);
-    ASSERT_EQ(RunStoppedChild(stop), stop <= calls ? 9u : 0u) << step;
+    ASSERT_EQ(RunStoppedChild(L"rewrite", stop), stop <= calls ? 9u : 0u) << step;
     const std::string content = ReadBytes("3rdparty.dat");
     ASSERT_TRUE(content == OldList || content == NewList) << step;
     (content == OldList ? oldSeen : newSeen)++;
@@ -283,6 +299,29 @@ TEST_F(WindowsFilesTest, ARewriteStoppedAtAnyCallLeavesTheOldListOrTheNewAndTheN
     ResetRuntime();
     RewriteList();  // a leftover temporary file does not disturb the next run
     EXPECT_EQ(ReadBytes("3rdparty.dat"), NewList) << step;
+    EXPECT_EQ(EntriesHere(), std::vector<std::string>{"3rdparty.dat"}) << step;
+  }
+  EXPECT_GT(oldSeen, 0);
+  EXPECT_GT(newSeen, 0);
+}
+
+TEST_F(WindowsFilesTest, AnAppendStoppedAtAnyCallLeavesTheOldListOrTheWholeEntryAdded) {
+  FreshList();
+  int calls = 0;
+  {
+    StoppingFileSystem counting;
+    AppendEntry();
+    calls = counting.Calls();
+  }
+  ASSERT_EQ(ReadBytes("3rdparty.dat"), OldList + Entry);
+  int oldSeen = 0, newSeen = 0;
+  for (int stop = 1; stop <= calls + 1; ++stop) {
+    FreshList();
+    const std::string step = "stopped at call " + std::to_string(stop);
+    ASSERT_EQ(RunStoppedChild(L"append", stop), stop <= calls ? 9u : 0u) << step;
+    const std::string content = ReadBytes("3rdparty.dat");
+    ASSERT_TRUE(content == OldList || content == OldList + Entry) << step << "\n" << content;
+    (content == OldList ? oldSeen : newSeen)++;
     EXPECT_EQ(EntriesHere(), std::vector<std::string>{"3rdparty.dat"}) << step;
   }
   EXPECT_GT(oldSeen, 0);
