@@ -131,8 +131,12 @@ TEST_F(WindowsEndToEnd, InstallThenUninstallWithAutoDeletion) {
     session.Send(keys::Down);  // the check mark moves down, as with a PC keyboard
     ASSERT_TRUE(session.WaitUntil([&] { return session.CellAt(3, 6).Glyph == U'\u221A'; }, WineTimeout))
         << session.ScreenText();
+    EXPECT_FALSE(session.CursorVisible());  // hidden in the menu
     session.Send("i");
     ASSERT_TRUE(session.WaitForText("  Directory :" + sandbox.LordDir(), WineTimeout)) << session.ScreenText();
+    // Shown while the directory is typed, at the end of the text in the field.
+    ASSERT_TRUE(session.WaitUntil([&] { return session.CursorVisible(); }, WineTimeout));
+    EXPECT_EQ(session.CursorColumn(), 14 + static_cast<int>(sandbox.LordDir().size()));
     session.Send(keys::Enter);
     ASSERT_TRUE(session.WaitForText("  Choice [Y] :", WineTimeout)) << session.ScreenText();
     const std::string shown = session.ScreenText();
