@@ -5,6 +5,7 @@
 #include "app/igm_config.h"
 #include "sys/file_system.h"
 #include "sys/host_names.h"
+#include "sys/platform.h"
 #include "sys/probes.h"
 
 namespace vz {
@@ -23,6 +24,22 @@ bool RootsExist(const DriveMap& map, std::string& error) {
     }
   }
   return true;
+}
+
+// Without a map LORD runs on this machine, and a DOS program there names a directory by its short
+// form where a component is no 8.3 name (Windows); one without a short form cannot be used.
+DirectoryForms WithDosForm(DirectoryForms forms) {
+  if (!Drives.Empty() || !forms.Refusal.empty() || forms.Text.empty()) return forms;
+  std::string dosForm;
+  if (DosFormOfDirectory(HostName(forms.Text), dosForm)) {
+    forms.Text = TextOfHostName(dosForm);
+    return forms;
+  }
+  struct stat status{};
+  if (TheFileSystem().Status(HostName(forms.Host), status) != 0) return forms;  // nothing to find there
+  forms.Refusal = forms.Text + " has no short 8.3 name, so LORD could never reach it: turn 8.3 names on "
+                  "for that drive, or use a directory with a short name";
+  return forms;
 }
 
 }  // namespace
@@ -59,7 +76,7 @@ bool ReadDriveMap(int argc, const char* const* argv, const char* environmentValu
 }
 
 DirectoryForms LordDirectoryForms(std::string_view typed) {
-  return MapDirectory(Drives, typed, Drives.Empty() ? std::string() : TextOfHostName(CurrentDirectory()));
+  return WithDosForm(MapDirectory(Drives, typed, Drives.Empty() ? std::string() : TextOfHostName(CurrentDirectory())));
 }
 
 std::string LordFile(std::string_view name) {
@@ -75,7 +92,7 @@ bool LordFileExists(std::string_view name) {
 
 DirectoryForms ProgramDirectoryForms() {
   const std::string text = TextOfHostName(ProgramDir);
-  if (Drives.Empty()) return {text, text, ""};
+  if (Drives.Empty()) return WithDosForm({text, text, ""});
   DirectoryForms forms = MapDirectory(Drives, text, "");
   if (!forms.Refusal.empty()) forms.Text = text;  // shown as it is; Install refuses it
   return forms;

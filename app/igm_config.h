@@ -19,7 +19,7 @@ struct IgmConfiguration {
 };
 extern IgmConfiguration IgmConfig;
 
-extern ShortText ProgramDir;   // the program's own directory, ending in "/"
+extern ShortText ProgramDir;   // the program's own directory, ending in the system's separator
 extern uint8_t MenuChoice;     // the last key answer
 extern int16_t SelectedItem;   // where the menu's check mark stands, kept for the whole run
 

@@ -1,5 +1,7 @@
 #include "sys/drive_map.h"
 
+#include "sys/platform.h"
+
 #include <vector>
 
 namespace vz {
@@ -169,7 +171,7 @@ DirectoryForms MapDirectory(const DriveMap& map, std::string_view typed, std::st
   if (typed.empty()) return {};
   if (map.Empty()) {
     std::string text(typed);
-    if (!text.ends_with('/')) text += '/';
+    if (!IsPathSeparator(text.back())) text += PathSeparator;
     return {text, text, ""};
   }
   return IsDosForm(typed) ? FromDosForm(map, typed) : FromHostForm(map, typed, currentDirectory);

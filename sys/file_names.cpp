@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sys/file_system.h"
+#include "sys/platform.h"
 
 namespace vz {
 
@@ -12,7 +13,19 @@ namespace {
 
 char FoldCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// The on-disk spelling of `component` inside `directory` (a prefix ending in "/" or empty).
+size_t LastSeparator(std::string_view path) {
+  for (size_t i = path.size(); i > 0; --i)
+    if (IsPathSeparator(path[i - 1])) return i - 1;
+  return std::string_view::npos;
+}
+
+size_t NextSeparator(std::string_view path, size_t from) {
+  for (size_t i = from; i < path.size(); ++i)
+    if (IsPathSeparator(path[i])) return i;
+  return std::string_view::npos;
+}
+
+// The on-disk spelling of `component` inside `directory` (a prefix ending in a separator or empty).
 // Returns false when no entry matches in any case; sets `error` when the look-up itself failed.
 // For the last component every spelling is looked for, and a second one is reported in `other`.
 bool FindEntry(const std::string& directory, const std::string& component, bool last, std::string& found,
@@ -61,12 +74,12 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 std::string DirectoryPart(std::string_view path) {
-  size_t slash = path.find_last_of('/');
+  size_t slash = LastSeparator(path);
   return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
 }
 
 std::string LastPart(std::string_view path) {
-  size_t slash = path.find_last_of('/');
+  size_t slash = LastSeparator(path);
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
@@ -76,7 +89,7 @@ ResolvedName ResolveName(std::string_view name) {
   size_t start = 0;
   bool resolving = true;  // false once a component exists in no case: the rest is kept as given
   while (start <= name.size()) {
-    size_t slash = name.find('/', start);
+    size_t slash = NextSeparator(name, start);
     bool last = slash == std::string_view::npos;
     std::string component(name.substr(start, last ? std::string_view::npos : slash - start));
     if (resolving && !component.empty() && component != "." && component != "..") {
@@ -98,7 +111,7 @@ ResolvedName ResolveName(std::string_view name) {
     }
     path += component;
     if (last) break;
-    path += '/';
+    path += name[slash];  // the separator as given
     start = slash + 1;
   }
   return result;

@@ -26,7 +26,7 @@ ResolvedName ResolveName(std::string_view name);
 // Case-insensitive equality of names (only a-z and A-Z fold).
 bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 
-// "dir/sub/" of "dir/sub/name", "" for a bare name; the last part after the last "/".
+// "dir/sub/" of "dir/sub/name", "" for a bare name; the last part after the last separator.
 std::string DirectoryPart(std::string_view path);
 std::string LastPart(std::string_view path);
 

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include "sys/platform.h"
+
 namespace vz {
 
 class FileSystem {

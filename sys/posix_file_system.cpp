@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "sys/platform.h"
+
 namespace vz {
 
 namespace {
@@ -107,6 +109,15 @@ int PosixFileSystem::TryLock(int handle) {
 }
 
 uid_t PosixFileSystem::RunningUser() { return ::geteuid(); }
+
+// The module's directory is where the program was started from, as typed: see ProgramDirectory.
+bool RunningProgramPath(std::string&) { return false; }
+
+// Without a drive map a DOS program here sees this system's own paths.
+bool DosFormOfDirectory(std::string_view directory, std::string& dosForm) {
+  dosForm = directory;
+  return true;
+}
 
 namespace {
 // Never destroyed: files held in globals are closed by their destructors at exit.

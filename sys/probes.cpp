@@ -9,6 +9,7 @@
 
 #include "sys/file_names.h"
 #include "sys/file_system.h"
+#include "sys/platform.h"
 #include "sys/text_file.h"
 #include "sys/text_file_io.h"
 
@@ -130,6 +131,7 @@ ShortText CurrentDirectory() {
 }
 
 ShortText ProgramDirectory(std::string_view invokedAs) {
+  if (std::string path; RunningProgramPath(path)) return DirectoryPart(path);
   const size_t slash = invokedAs.find_last_of('/');
   if (slash == std::string_view::npos) return CurrentDirectory();
   const std::string_view directory = invokedAs.substr(0, slash + 1);

@@ -23,6 +23,7 @@ void EraseIfExists(std::string_view fileName);
 // The directory the program was started from, as typed, ending in "/": the directory part of
 // `invokedAs` (argv[0]), symlinks not resolved, so a link to the program counts as being where
 // the link is. Started without a "/" (found through PATH) or with no name: the current directory.
+// Where the system names the running program's own file (Windows), that file's directory.
 ShortText ProgramDirectory(std::string_view invokedAs);
 // The current directory ending in "/": the shell's name for it ($PWD) when that names the same
 // directory, so a directory reached through a link keeps that name; else the real path.

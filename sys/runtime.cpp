@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "sys/platform.h"
+
 namespace vz {
 
 RuntimeState Runtime;

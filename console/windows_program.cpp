@@ -1,0 +1,67 @@
+#include "console/windows_program.h"
+
+#include <cstdio>
+#include <new>
+#include <string>
+#include <windows.h>
+
+#include "console/console.h"
+#include "console/windows_console_display.h"
+#include "sys/clock.h"
+#include "sys/runtime.h"
+
+namespace vz {
+
+namespace {
+
+// Every way the program ends comes back here as ProgramHalt; running out of memory is run-time
+// error 203, as on DOS.
+template <typename Body>
+void RunGuarded(Body body) {
+  try {
+    body();
+  } catch (const ProgramHalt&) {
+  } catch (const std::bad_alloc&) {
+    try {
+      RunError(203);
+    } catch (const ProgramHalt&) {
+    }
+  }
+}
+
+}  // namespace
+
+int RunOnWindowsConsole(void (*program)()) {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (!GetConsoleMode(input, &mode) || !GetConsoleMode(output, &mode)) {
+    std::fputs("vazazizi: standard input and output must be a console\n", stderr);
+    return 1;
+  }
+  SystemClock systemClock;
+  WindowsConsoleDisplay display(input, output, systemClock);
+  if (!display.Enter()) {
+    std::fputs("vazazizi: cannot use the console\n", stderr);
+    return 1;
+  }
+  StartConsole(display);
+  WindowsConsoleClock clock(systemClock, display);
+  SetClock(&clock);
+
+  RunGuarded(program);
+  RunGuarded(RunExitHandlers);
+
+  display.Leave(Console);
+  SetClock(nullptr);
+  Console.Screen = nullptr;
+
+  const std::string report = DefaultErrorReport();
+  std::fwrite(report.data(), 1, report.size(), stdout);
+  std::fflush(stdout);
+  const std::string notes = UserNotesText();
+  std::fwrite(notes.data(), 1, notes.size(), stderr);
+  return ProcessExitCode();
+}
+
+}  // namespace vz

@@ -1,0 +1,63 @@
+// What differs between the systems the program is built for, in one place: the path separator,
+// the POSIX names a Windows build lacks, and two questions only the platform can answer.
+// The code above the FileSystem, Display and Clock interfaces uses these and nothing else.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#ifdef _WIN32
+#include <cerrno>
+// Open flags that only mean something on POSIX: a Windows open never takes a controlling
+// terminal, never leaks into children, never blocks on a name, and finds no symbolic links.
+#ifndef O_NOCTTY
+#define O_NOCTTY 0
+#endif
+#ifndef O_CLOEXEC
+#define O_CLOEXEC 0
+#endif
+#ifndef O_NONBLOCK
+#define O_NONBLOCK 0
+#endif
+#ifndef O_NOFOLLOW
+#define O_NOFOLLOW 0
+#endif
+#ifndef O_DIRECTORY
+#define O_DIRECTORY 0x200000  // asks for a directory; the Windows file system refuses to open one
+#endif
+#ifndef S_IFLNK
+#define S_IFLNK 0120000
+#endif
+#ifndef S_ISLNK
+#define S_ISLNK(mode) (((mode) & S_IFMT) == S_IFLNK)
+#endif
+#ifndef EDQUOT
+#define EDQUOT 10069  // Winsock's number: no Windows call sets it
+#endif
+using uid_t = int;
+using gid_t = int;
+#endif
+
+namespace vz {
+
+#ifdef _WIN32
+constexpr char PathSeparator = '\\';
+constexpr bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
+#else
+constexpr char PathSeparator = '/';
+constexpr bool IsPathSeparator(char c) { return c == '/'; }
+#endif
+
+// The full name of the running program's file, as the system reports it; false when it cannot.
+bool RunningProgramPath(std::string& path);
+
+// How a DOS program on this machine names `directory` (which ends in a separator): itself where
+// every component is a valid 8.3 name, else with the system's short form of each component that
+// is not. False when a component has no short form; `dosForm` is then unchanged.
+bool DosFormOfDirectory(std::string_view directory, std::string& dosForm);
+
+}  // namespace vz

@@ -1,0 +1,238 @@
+// The Windows build, run under Wine in the pseudo-terminal: Wine's console shows what the program
+// writes to its console buffer as text and colours, and turns keys into console key records.
+// Run by scripts/ci/windows, which builds the .exe and names it in VZ_WINDOWS_PROGRAM (with
+// WINEPREFIX set to one warmed-up prefix for the whole run); skipped otherwise.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <sys/wait.h>
+
+#include "tests/e2e/pty_session.h"
+
+namespace vz::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr auto WineTimeout = 30s;  // Wine starts slowly on a loaded machine
+const std::string OtherPlaces =
+    "; Other places, as LORD lists them: a command line, then the name shown.\r\n"
+    "C:\\BBS\\IGMS\\FISHING\\FISHING.EXE *\r\n`2Gone `0Fishing\r\n"
+    "C:\\BBS\\IGMS\\TOWER\\TOWER.EXE *\r\n`8The `7Old `%Tower\r\n";
+
+std::string WindowsProgram() {
+  const char* program = std::getenv("VZ_WINDOWS_PROGRAM");
+  return program != nullptr ? program : "";
+}
+std::string Wine() {
+  const char* wine = std::getenv("VZ_WINE");
+  return wine != nullptr ? wine : "/usr/bin/wine";
+}
+
+void Write(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// An IGM directory with a long name, which DOS knows only by its short one, beside LORD's.
+class WineSandbox {
+ public:
+  WineSandbox() {
+    std::string pattern = (fs::temp_directory_path() / "vzXXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    root_ = fs::canonical(pattern);
+    fs::create_directory(root_ / "Gorvo Wixtel");
+    fs::create_directory(root_ / "lord");
+    fs::copy_file(WindowsProgram(), root_ / "Gorvo Wixtel" / "vazazizi.exe");
+    Write(root_ / "Gorvo Wixtel/GORVO.CFG", Config());
+    for (const char* name : {"GORVO.EXE", "GORVO.DOC", "FILE_ID.DIZ", "3RDPARTY.TXT"})
+      Write(root_ / "Gorvo Wixtel" / name, std::string("The IGM's ") + name + ".\r\n");
+    Write(root_ / "lord/LORD.EXE", "MZ");
+    Write(root_ / "lord/3RDPARTY.DAT", OtherPlaces);
+    Write(root_ / "lord/LOGNOW.TXT", "  `2Daily Happenings\r\n");
+    Write(root_ / "lord/bar.txt", "  `%Patron\r\n");
+  }
+  ~WineSandbox() {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+  // Wine's drive Z: is the root of the Linux file system.
+  std::string WindowsPath(const std::string& relative) const {
+    std::string path = "Z:" + (root_ / relative).string();
+    for (char& c : path)
+      if (c == '/') c = '\\';
+    return path;
+  }
+  std::string LordDir() const { return WindowsPath("lord") + "\\"; }
+  std::string Config() const { return LordDir() + "\r\n5\r\n\r\n0\r\n"; }
+  const fs::path& Root() const { return root_; }
+
+  Launch InIgmDirectory(int columns = 80, int rows = 25) const {
+    Launch launch;
+    launch.Program = Wine();
+    launch.Arguments = {(root_ / "Gorvo Wixtel" / "vazazizi.exe").string()};
+    launch.WorkingDirectory = (root_ / "Gorvo Wixtel").string();
+    launch.Columns = columns;
+    launch.Rows = rows;
+    launch.Environment = {"WINEDEBUG=-all"};
+    return launch;
+  }
+
+ private:
+  fs::path root_;
+};
+
+class WindowsEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (WindowsProgram().empty()) GTEST_SKIP() << "VZ_WINDOWS_PROGRAM names no Windows build (scripts/ci/windows)";
+  }
+};
+
+bool WaitForTitleScreen(PtySession& session) {
+  return session.WaitUntil(
+      [&] {
+        return session.RowText(13).find("The IGM Config Program") != std::string::npos &&
+               session.ScreenText().find("enter") != std::string::npos;
+      },
+      WineTimeout);
+}
+
+bool WaitForMenu(PtySession& session) {
+  return session.WaitUntil(
+      [&] {
+        return session.RowText(8).find("(Q)uit To Dos") != std::string::npos &&
+               session.RowText(11).find("Your Current Directory be") != std::string::npos;
+      },
+      WineTimeout);
+}
+
+TEST_F(WindowsEndToEnd, InstallThenUninstallWithAutoDeletion) {
+  WineSandbox sandbox;
+  std::string shownCommand;  // what the dialogue says it adds to the list
+  {
+    PtySession session(sandbox.InIgmDirectory());
+    ASSERT_TRUE(WaitForTitleScreen(session)) << session.ScreenText();
+    EXPECT_EQ(session.CellAt(29, 13).Glyph, U'T');
+    EXPECT_EQ(session.CellAt(29, 13).Foreground, 12);  // light red
+    session.Send(keys::Enter);
+    ASSERT_TRUE(WaitForMenu(session)) << session.ScreenText();
+    EXPECT_EQ(session.RowText(7), " ( ) (S)et minimum fights to play.  Currently set to 5");
+    EXPECT_EQ(session.RowText(11), "  Your Current Directory be " + sandbox.WindowsPath("Gorvo Wixtel") + "\\.");
+    session.Send(keys::Down);  // the check mark moves down, as with a PC keyboard
+    ASSERT_TRUE(session.WaitUntil([&] { return session.CellAt(3, 6).Glyph == U'\u221A'; }, WineTimeout))
+        << session.ScreenText();
+    EXPECT_FALSE(session.CursorVisible());  // hidden in the menu
+    session.Send("i");
+    ASSERT_TRUE(session.WaitForText("  Directory :" + sandbox.LordDir(), WineTimeout)) << session.ScreenText();
+    // Shown while the directory is typed, at the end of the text in the field.
+    ASSERT_TRUE(session.WaitUntil([&] { return session.CursorVisible(); }, WineTimeout));
+    EXPECT_EQ(session.CursorColumn(), 14 + static_cast<int>(sandbox.LordDir().size()));
+    session.Send(keys::Enter);
+    ASSERT_TRUE(session.WaitForText("  Choice [Y] :", WineTimeout)) << session.ScreenText();
+    const std::string shown = session.ScreenText();
+    shownCommand = shown.substr(shown.find("  Adding Line 1: ") + 17);
+    shownCommand = shownCommand.substr(0, shownCommand.find('\n'));
+    EXPECT_NE(shown.find("  (2) The Old Tower"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("  Adding Line 2: Gorvo Wixtel"), std::string::npos) << shown;
+    session.Send(keys::Enter);
+    ASSERT_TRUE(session.WaitForText("<MORE>", WineTimeout)) << session.ScreenText();
+    EXPECT_EQ(session.RowText(3), "  Successfully installed Gorvo Wixtel.");
+    session.Send(" ");
+    const ExitStatus status = session.WaitForExit(WineTimeout);
+    EXPECT_TRUE(status.Exited);
+    EXPECT_EQ(status.Code, 0);
+    EXPECT_TRUE(session.CursorVisible());
+  }
+  EXPECT_EQ(Read(sandbox.Root() / "Gorvo Wixtel/GORVO.CFG"), sandbox.Config());
+  const std::string list = Read(sandbox.Root() / "lord/3RDPARTY.DAT");
+  ASSERT_TRUE(list.starts_with(OtherPlaces)) << list;
+  const std::string entry = list.substr(OtherPlaces.size());
+  const std::string prefix = sandbox.WindowsPath("");
+  ASSERT_TRUE(entry.starts_with(prefix)) << entry;
+  // The rest is the short name of "Gorvo Wixtel": a valid 8.3 name, then the IGM's program.
+  const std::regex shortEntry(R"(([A-Z0-9_~!#$%&'()@^{}-]{1,8})\\GORVO\.EXE \*\r\n`@G`4orvo `@W`4ixtel\r\n)");
+  EXPECT_TRUE(std::regex_match(entry.substr(prefix.size()), shortEntry)) << entry;
+  EXPECT_NE(entry.find('~'), std::string::npos) << entry;
+  EXPECT_EQ(shownCommand + "\r\n`@G`4orvo `@W`4ixtel\r\n", entry);
+  EXPECT_EQ(Read(sandbox.Root() / "lord/LOGNOW.TXT").find("  `2Daily Happenings\r\n"), 0u);
+  EXPECT_GT(Read(sandbox.Root() / "lord/LOGNOW.TXT").size(), std::string("  `2Daily Happenings\r\n").size());
+  EXPECT_FALSE(fs::exists(sandbox.Root() / "lord/GORVO.BAK"));
+
+  PtySession session(sandbox.InIgmDirectory());
+  ASSERT_TRUE(WaitForTitleScreen(session)) << session.ScreenText();
+  session.Send(keys::Enter);
+  ASSERT_TRUE(WaitForMenu(session)) << session.ScreenText();
+  session.Send("u");
+  ASSERT_TRUE(session.WaitForText("<MORE>", WineTimeout)) << session.ScreenText();
+  EXPECT_NE(session.ScreenText().find("RADD!  I found it..."), std::string::npos) << session.ScreenText();
+  session.Send(" ");
+  ASSERT_TRUE(session.WaitForText("Any other key to abort this option:", WineTimeout)) << session.ScreenText();
+  session.Send("*");
+  const ExitStatus status = session.WaitForExit(WineTimeout);
+  EXPECT_TRUE(status.Exited);
+  EXPECT_EQ(status.Code, 0);
+  // The program's last messages stay on the console's screen.
+  const std::string shown = session.ScreenText();
+  EXPECT_NE(shown.find("  Thanks for nuthing. (jerk) =p"), std::string::npos) << shown;
+
+  EXPECT_EQ(Read(sandbox.Root() / "lord/3RDPARTY.DAT"), OtherPlaces);
+  EXPECT_FALSE(fs::exists(sandbox.Root() / "lord/3RDPARTY.HOL"));
+  for (const char* name : {"GORVO.EXE", "GORVO.DOC", "FILE_ID.DIZ", "3RDPARTY.TXT", "GORVO.CFG"})
+    EXPECT_FALSE(fs::exists(sandbox.Root() / "Gorvo Wixtel" / name)) << name;
+}
+
+// Wine's console shows nothing written after the user's screen buffer is made active again, so
+// only the end itself is checked here; the switch back is the console's own.
+TEST_F(WindowsEndToEnd, AnExtendedKeyAtThePromptThenQuitEndsWith0) {
+  WineSandbox sandbox;
+  PtySession session(sandbox.InIgmDirectory());
+  ASSERT_TRUE(WaitForTitleScreen(session)) << session.ScreenText();
+  session.Send(keys::F1);
+  ASSERT_TRUE(WaitForMenu(session)) << session.ScreenText();
+  session.Send("q");
+  const ExitStatus status = session.WaitForExit(WineTimeout);
+  EXPECT_TRUE(status.Exited);
+  EXPECT_EQ(status.Code, 0);
+  EXPECT_TRUE(session.CursorVisible());
+  EXPECT_EQ(Read(sandbox.Root() / "Gorvo Wixtel/GORVO.CFG"), sandbox.Config());
+}
+
+TEST_F(WindowsEndToEnd, CtrlCInTheMenuEndsWith255) {
+  WineSandbox sandbox;
+  PtySession session(sandbox.InIgmDirectory());
+  ASSERT_TRUE(WaitForTitleScreen(session)) << session.ScreenText();
+  session.Send(keys::Enter);
+  ASSERT_TRUE(WaitForMenu(session)) << session.ScreenText();
+  session.Send(keys::CtrlC);
+  const ExitStatus status = session.WaitForExit(WineTimeout);
+  EXPECT_TRUE(status.Exited);
+  EXPECT_EQ(status.Code, 255);
+  EXPECT_TRUE(session.CursorVisible());
+  EXPECT_EQ(Read(sandbox.Root() / "Gorvo Wixtel/GORVO.CFG"), sandbox.Config());
+}
+
+TEST_F(WindowsEndToEnd, RedirectedInputGetsOneLineAndExitCode1) {
+  WineSandbox sandbox;
+  const fs::path errors = sandbox.Root() / "stderr.txt";
+  const std::string command = "cd '" + (sandbox.Root() / "Gorvo Wixtel").string() + "' && WINEDEBUG=-all '" + Wine() +
+                              "' vazazizi.exe </dev/null >/dev/null 2>'" + errors.string() + "'";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  // Standard error is a text stream on Windows: its line ends in CR LF.
+  EXPECT_EQ(Read(errors), "vazazizi: standard input and output must be a console\r\n");
+  EXPECT_EQ(Read(sandbox.Root() / "Gorvo Wixtel/GORVO.CFG"), sandbox.Config());
+}
+
+}  // namespace
+}  // namespace vz::e2e
