@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "console/cp437_glyphs.h"
 
 namespace vz {
 
@@ -62,11 +61,11 @@ void AppendAttributeChange(int from, uint8_t to, std::string& out) {
   out.push_back('m');
 }
 
-void AppendPlainRows(const ScreenBuffer& cells, int first, int last, std::string& out) {
+void AppendPlainRows(const ScreenBuffer& cells, int first, int last, std::string& out, GlyphEncoding encoding) {
   for (int row = first; row <= last; ++row) {
     int length = TrimmedLength(cells, row, true);
     for (int column = 1; column <= length; ++column)
-      out += Cp437GlyphUtf8(cells[(row - 1) * ScreenColumns + column - 1].Character);
+      out += GlyphBytes(cells[(row - 1) * ScreenColumns + column - 1].Character, encoding);
     out += "\r\n";
   }
 }
@@ -77,7 +76,7 @@ int LastVisibleRow(const ScreenBuffer& cells) {
   return 0;
 }
 
-void AppendColouredRows(const ScreenBuffer& cells, std::string& out) {
+void AppendColouredRows(const ScreenBuffer& cells, std::string& out, GlyphEncoding encoding) {
   const int last = LastVisibleRow(cells);
   for (int row = 1; row <= last; ++row) {
     int length = TrimmedLength(cells, row, false);
@@ -86,7 +85,7 @@ void AppendColouredRows(const ScreenBuffer& cells, std::string& out) {
       const Cell& cell = cells[(row - 1) * ScreenColumns + column - 1];
       AppendAttributeChange(attribute, cell.Attribute, out);
       attribute = cell.Attribute;
-      out += Cp437GlyphUtf8(cell.Character);
+      out += GlyphBytes(cell.Character, encoding);
     }
     // A coloured background must not spill into the new line when the terminal scrolls.
     if (attribute >= 0) out += "\x1b[0m";
@@ -135,7 +134,7 @@ void TerminalRenderer::Render(const ScreenBuffer& cells, int column, int row, bo
       MoveTo(c, r, out);
       AppendAttributeChange(attribute_, cell.Attribute, out);
       attribute_ = cell.Attribute;
-      out += Cp437GlyphUtf8(cell.Character);
+      out += GlyphBytes(cell.Character, features_.Glyphs);
       shown_[index] = cell;
       // At the last column the cursor stays put with autowrap off; taken as unknown, to be safe.
       column_ = c < ScreenColumns ? c + 1 : 0;
