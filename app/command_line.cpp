@@ -109,24 +109,25 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
 
 std::string HelpText() {
   return "Usage: vazazizi [OPTION]...\n"
-         "Set-up program of Gorvo Wixtel, an in-game module (IGM) for the BBS door game LORD.\n"
-         "It installs the IGM into LORD's list of other places (3RDPARTY.DAT), takes it out\n"
-         "again (and on request erases the IGM's files), or sets the minimum fights a player\n"
-         "needs. It shows an 80 x 25 colour screen and is driven from the keyboard.\n"
+         "Set-up program of Gorvo Wixtel, an in-game module (IGM) for the BBS door\n"
+         "game LORD. It installs the IGM into LORD's list of other places\n"
+         "(3RDPARTY.DAT), takes it out again (and on request erases the IGM's files),\n"
+         "or sets the minimum fights a player needs. It shows an 80 x 25 colour screen\n"
+         "and is driven from the keyboard.\n"
          "\n"
-         "Start it from the IGM's directory, the one that holds GORVO.CFG: that directory is\n"
-         "what Install writes into LORD's list.\n"
+         "Start it from the IGM's directory, the one that holds GORVO.CFG: that\n"
+         "directory is what Install writes into LORD's list.\n"
          "\n"
          "Options:\n"
-         "      --encoding=NAME  send the screen's glyphs as NAME: utf-8, or cp437 for BBS\n"
-         "                       terminals that show code page 437 (default: chosen by TERM\n"
-         "                       and the locale)\n"
+         "      --encoding=NAME  send the screen's glyphs as NAME: utf-8, or cp437 for\n"
+         "                       BBS terminals that show code page 437 (default: chosen\n"
+         "                       by TERM and the locale)\n"
          "  -h, --help           print this help and exit\n"
          "  -V, --version        print the version and exit\n"
          "\n"
-         "Exit status: 0 when done; 1 without a usable terminal; 2 for a wrong option, or at\n"
-         "run time a file not found (GORVO.CFG); 255 after Ctrl-C; otherwise the number of the\n"
-         "run-time error. See vazazizi(1).\n";
+         "Exit status: 0 when done; 1 without a usable terminal; 2 for a wrong option,\n"
+         "or at run time a file not found (GORVO.CFG); 255 after Ctrl-C; otherwise the\n"
+         "number of the run-time error. See vazazizi(1).\n";
 }
 
 std::string VersionText() { return "vazazizi " VZ_VERSION "\n"; }

@@ -49,10 +49,9 @@ int RunOnTerminal(void (*program)(), std::optional<GlyphEncoding> encoding) {
   if (!TermShowsScreen(term)) {
     // Escape sequences would show as garbage there: say so before sending any.
     if (term == nullptr || *term == '\0') {
-      std::fputs("vazazizi: TERM is not set; run it in a terminal such as xterm, with TERM set\n", stderr);
+      std::fputs("vazazizi: TERM is not set; run it in a terminal such as xterm\n", stderr);
     } else {
-      std::fprintf(stderr, "vazazizi: this terminal (TERM=%s) cannot show the screen; run it in one such as xterm\n",
-                   term);
+      std::fprintf(stderr, "vazazizi: TERM=%s cannot show the screen; run it in a terminal such as xterm\n", term);
     }
     return 1;
   }

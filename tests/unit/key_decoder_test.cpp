@@ -153,6 +153,23 @@ TEST_P(KeyTable, DecodesToKeys) {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, KeyTable, ::testing::ValuesIn(KeyCases));
 
+TEST(KeyDecoder, ACodePage437TerminalTypesItsBytes) {
+  struct {
+    std::string_view bytes;
+    const char* keys;
+  } const cases[] = {
+      {"\x82\xE9", "130 233"},       // é Θ as their own bytes, not UTF-8
+      {"\xC3\xA9", "195 169"},       // what would be UTF-8 is two characters
+      {"a\x1b[A\x7f\r", "97 x72 8 13"},  // sequences and controls as everywhere
+      {"\xFF\x80", "255 128"},
+  };
+  for (const auto& c : cases) {
+    Decoding decoding;
+    decoding.decoder = KeyDecoder(GlyphEncoding::Cp437);
+    EXPECT_EQ(decoding.Keys(c.bytes), c.keys);
+  }
+}
+
 TEST(KeyDecoder, SequencesSplitAcrossReadsStayWhole) {
   for (const KeyCase& c : KeyCases) {
     std::string_view bytes = c.bytes;
