@@ -49,6 +49,7 @@ struct KeyCase {
   std::string_view bytes;
   const char* keys;
 };
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.family << " " << ::testing::PrintToString(std::string(c.bytes)); }
 
 // What the terminals send for the keys the program knows.
 const KeyCase KeyCases[] = {
