@@ -21,8 +21,8 @@ std::string Describe(const std::vector<InputEvent>& events) {
       case InputKind::Break: text += "BREAK"; break;
       case InputKind::Suspend: text += "SUSPEND"; break;
       case InputKind::Key:
-        text += event.Pressed.Code == 0 ? "x" + std::to_string(event.Pressed.Scan)
-                                        : std::to_string(event.Pressed.Code);
+        if (event.Pressed.Code == 0) text += 'x';  // appended apart: GCC 12's false -Wrestrict
+        text += std::to_string(event.Pressed.Code == 0 ? event.Pressed.Scan : event.Pressed.Code);
         break;
     }
   }
@@ -261,7 +261,10 @@ TEST(KeyDecoder, RunsOfKeysInRandomPiecesDecodeExactly) {
       std::string_view keyBytes = c.bytes;
       if (keyBytes.back() == '\x1b') continue;
       bytes += keyBytes;
-      if (*c.keys != '\0') expected += (expected.empty() ? "" : " ") + std::string(c.keys);
+      if (*c.keys != '\0') {
+        if (!expected.empty()) expected += ' ';
+        expected += c.keys;
+      }
     }
     KeyDecoder decoder;
     std::vector<InputEvent> events;
