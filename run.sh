@@ -7,8 +7,8 @@ cd "$(dirname "$0")"
 . scripts/packages
 # shellcheck disable=SC2086
 scripts/ensure-packages $BUILD_PACKAGES
-cmake --preset default >/dev/null
-cmake --build --preset default --target vazazizi >/dev/null
+. scripts/build-with-preset
+build_with_preset default vazazizi >/dev/null
 if [ $# -ge 1 ]; then
   igm=$1
 else

@@ -7,6 +7,6 @@ cd "$(dirname "$0")"
 # shellcheck disable=SC2086
 scripts/ensure-packages $BUILD_PACKAGES $TEST_PACKAGES
 preset=${1:-default}
-cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset"
-ctest --preset "$preset" --no-tests=error -j "$(nproc)"
+. scripts/build-with-preset
+build_with_preset "$preset"
+test_with_preset "$preset"

@@ -44,27 +44,13 @@ DirectoryForms WithDosForm(DirectoryForms forms) {
 
 }  // namespace
 
-bool ReadDriveMap(int argc, const char* const* argv, const char* environmentValue, DriveMap& map,
+bool ReadDriveMap(std::span<const std::string> driveValues, const char* environmentValue, DriveMap& map,
                   std::string& error) {
   if (environmentValue != nullptr && !ParseDriveList(environmentValue, map, error)) {
     error = std::string(DriveMapVariable) + ": " + error;
     return false;
   }
-  constexpr std::string_view Option = "--drive";
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    std::string_view value;
-    if (argument == Option) {
-      if (i + 1 >= argc) {
-        error = "--drive needs a value, as in --drive D:=/srv/bbs";
-        return false;
-      }
-      value = argv[++i];
-    } else if (argument.starts_with(Option) && argument.size() > Option.size() && argument[Option.size()] == '=') {
-      value = argument.substr(Option.size() + 1);
-    } else {
-      continue;  // not ours
-    }
+  for (const std::string& value : driveValues) {
     if (!ParseDriveArgument(value, map, error)) {
       error = "--drive: " + error;
       return false;

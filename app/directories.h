@@ -3,6 +3,7 @@
 // the name this system is given to reach the files.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,10 +17,10 @@ extern std::string InvokedAs;    // the program's name as started (argv[0])
 // The environment variable that holds a drive map for every run ("D:=/srv/bbs;C:=/x").
 constexpr const char* DriveMapVariable = "VAZAZIZI_DRIVES";
 
-// The drive map from the environment value (may be null) and the command line's
-// "--drive D:=/dir" or "--drive=D:=/dir" options; the command line's entries come last and
-// win. False with a one-line reason when a value is malformed or a directory does not exist.
-bool ReadDriveMap(int argc, const char* const* argv, const char* environmentValue, DriveMap& map,
+// The drive map from the environment value (may be null) and the command line's --drive values
+// ("D:=/dir"); the command line's entries come last and win. False with a one-line reason when a
+// value is malformed or a directory does not exist.
+bool ReadDriveMap(std::span<const std::string> driveValues, const char* environmentValue, DriveMap& map,
                   std::string& error);
 
 // A typed or stored directory under the run's drive map (a relative one is taken from the

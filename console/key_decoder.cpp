@@ -272,7 +272,7 @@ void KeyDecoder::Ground(uint8_t byte, std::vector<InputEvent>& out) {
     EmitKey(8, out);  // the Backspace key sends either
   } else if (byte == 0) {
     // Ctrl-Space: no PC character; a 0 would read as the start of an extended key.
-  } else if (byte < 0x80) {
+  } else if (byte < 0x80 || typed_ == GlyphEncoding::Cp437) {
     EmitKey(byte, out);
     afterCr_ = byte == '\r';
   } else if (byte >= 0xC2 && byte <= 0xF4) {

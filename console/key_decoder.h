@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "console/display.h"
+#include "console/glyph_encoding.h"
 
 namespace vz {
 
@@ -45,6 +46,9 @@ class KeyDecoder {
   using Time = std::chrono::steady_clock::time_point;
   static constexpr std::chrono::milliseconds EscapeTimeout{30};
 
+  // `typed`: how the terminal sends typed characters; a code page 437 terminal sends their bytes.
+  explicit KeyDecoder(GlyphEncoding typed = GlyphEncoding::Utf8) : typed_(typed) {}
+
   // Decodes bytes that arrived at `now`, appending what they complete to `out`.
   void Feed(std::string_view bytes, Time now, std::vector<InputEvent>& out);
   // Time has passed: a lone Esc with nothing after it becomes the Esc key, and an unfinished
@@ -65,6 +69,7 @@ class KeyDecoder {
   void FinishSs3(uint8_t final, std::vector<InputEvent>& out);
   void AltWith(uint8_t byte, std::vector<InputEvent>& out);
 
+  GlyphEncoding typed_;
   State state_ = State::Ground;
   Time lastByte_{};
   bool afterCr_ = false;  // the byte decoded last was the CR of Enter

@@ -46,7 +46,8 @@ std::string EnlargeRequest(int columns, int rows) {
 }  // namespace
 
 TerminalDisplay::TerminalDisplay(int input, int output, Clock& clock, TerminalFeatures features)
-    : input_(input), output_(output), clock_(clock), features_(features), renderer_(features) {}
+    : input_(input), output_(output), clock_(clock), features_(features), renderer_(features),
+      decoder_(features.Glyphs) {}
 
 TerminalDisplay::~TerminalDisplay() {
   if (entered_) GiveBackTerminal();
@@ -80,7 +81,7 @@ void TerminalDisplay::Leave(const ConsoleState& console) {
     if (features_.AlternateScreen) {
       // The user's screen comes back with the program's last screen written onto it.
       pending_ += AlternateScreenOff;
-      AppendColouredRows(console.ScreenCells, pending_);
+      AppendColouredRows(console.ScreenCells, pending_, features_.Glyphs);
     } else {
       // The screen stays as it is; the shell goes on below its last line.
       if (columns_ >= ScreenColumns && rows_ >= ScreenRows)
@@ -168,7 +169,7 @@ void TerminalDisplay::SaveUserScreen(const ConsoleState& console) {
   if (gone_ || !entered_) return;
   if (onProgramScreen_) LeaveProgramScreen();  // the rows belong on the user's screen
   userRows_.clear();
-  AppendPlainRows(console.ScreenCells, 1, console.Row - 1, userRows_);
+  AppendPlainRows(console.ScreenCells, 1, console.Row - 1, userRows_, features_.Glyphs);
   pending_ += userRows_;
   EnterProgramScreen();
 }

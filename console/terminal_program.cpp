@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <new>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 #include "console/console.h"
@@ -40,18 +41,36 @@ void CheckTerminalStops() {
 
 }  // namespace
 
-int RunOnTerminal(void (*program)()) {
+bool TermShowsScreen(const char* term) {
+  const std::string_view name = term != nullptr ? term : "";
+  return !name.empty() && name != "dumb";
+}
+
+int RunOnTerminal(void (*program)(), std::optional<GlyphEncoding> encoding) {
   if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
     std::fputs("vazazizi: standard input and output must be a terminal\n", stderr);
     return 1;
   }
+  const char* term = std::getenv("TERM");
+  if (!TermShowsScreen(term)) {
+    // Escape sequences would show as garbage there: say so before sending any.
+    if (term == nullptr || *term == '\0') {
+      std::fputs("vazazizi: TERM is not set; run it in a terminal such as xterm\n", stderr);
+    } else {
+      std::fprintf(stderr, "vazazizi: TERM=%s cannot show the screen; run it in a terminal such as xterm\n", term);
+    }
+    return 1;
+  }
+  TerminalFeatures features = FeaturesForTerm(term);
+  features.Glyphs = ChooseGlyphEncoding(
+      encoding, term, LocaleCharset(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
   // A descriptor of our own: its modes and flags are not shared with the shell's.
   const int tty = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
   const int input = tty >= 0 ? tty : STDIN_FILENO;
   const int output = tty >= 0 ? tty : STDOUT_FILENO;
 
   SystemClock systemClock;
-  TerminalDisplay display(input, output, systemClock, FeaturesForTerm(std::getenv("TERM")));
+  TerminalDisplay display(input, output, systemClock, features);
   InstallTerminalSignals();
   if (!display.Enter()) {
     std::fputs("vazazizi: cannot use the terminal\n", stderr);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include "console/cp437_glyphs.h"
 
 namespace vz {
 
@@ -47,7 +46,9 @@ uint8_t AttributeFor(const Cell& cell, int current) {
 bool WritableAsIs(const Cell& cell, int current) { return current >= 0 && AttributeFor(cell, current) == current; }
 
 // Every glyph the renderer sends goes through here.
-std::string_view Glyph(const TerminalFeatures&, uint8_t character) { return Cp437GlyphUtf8(character); }
+std::string_view Glyph(const TerminalFeatures& features, uint8_t character) {
+  return GlyphBytes(character, features.Glyphs);
+}
 
 int Digits(int value) { return value >= 10 ? 2 : 1; }
 
@@ -159,11 +160,11 @@ void AppendAttributeChange(int from, uint8_t to, std::string& out) {
   out.push_back('m');
 }
 
-void AppendPlainRows(const ScreenBuffer& cells, int first, int last, std::string& out) {
+void AppendPlainRows(const ScreenBuffer& cells, int first, int last, std::string& out, GlyphEncoding encoding) {
   for (int row = first; row <= last; ++row) {
     int length = TrimmedLength(cells, row, true);
     for (int column = 1; column <= length; ++column)
-      out += Cp437GlyphUtf8(cells[(row - 1) * ScreenColumns + column - 1].Character);
+      out += GlyphBytes(cells[(row - 1) * ScreenColumns + column - 1].Character, encoding);
     out += "\r\n";
   }
 }
@@ -174,7 +175,7 @@ int LastVisibleRow(const ScreenBuffer& cells) {
   return 0;
 }
 
-void AppendColouredRows(const ScreenBuffer& cells, std::string& out) {
+void AppendColouredRows(const ScreenBuffer& cells, std::string& out, GlyphEncoding encoding) {
   const int last = LastVisibleRow(cells);
   for (int row = 1; row <= last; ++row) {
     int length = TrimmedLength(cells, row, false);
@@ -183,7 +184,7 @@ void AppendColouredRows(const ScreenBuffer& cells, std::string& out) {
       const Cell& cell = cells[(row - 1) * ScreenColumns + column - 1];
       AppendAttributeChange(attribute, cell.Attribute, out);
       attribute = cell.Attribute;
-      out += Cp437GlyphUtf8(cell.Character);
+      out += GlyphBytes(cell.Character, encoding);
     }
     // A coloured background must not spill into the new line when the terminal scrolls.
     if (attribute >= 0) out += "\x1b[0m";

@@ -3,7 +3,8 @@
 // The renderer remembers what it has sent: the cells, the colour in force, where the terminal's
 // cursor stands and whether it shows. Each frame sends only the difference: CHA to move along a
 // row, CUP otherwise, SGR only where the colour changes. Cells are sent as their code page 437
-// glyphs in UTF-8, so no byte of a text ever reaches the terminal as a control. Autowrap is
+// glyphs in UTF-8 (or as code page 437 bytes), so no byte of a text ever reaches the terminal as
+// a control. Autowrap is
 // expected off, so the bottom-right cell can be written without scrolling.
 //
 // A blank looks the same in any foreground: only its background counts. Where the terminal
@@ -17,6 +18,7 @@
 #include <string>
 
 #include "console/display.h"
+#include "console/glyph_encoding.h"
 
 namespace vz {
 
@@ -25,6 +27,7 @@ struct TerminalFeatures {
   bool CursorShape = true;      // DECSCUSR; the Linux console's cursor is an underline already
   // Erases (ED, EL) fill with the current background, as terminfo's bce says.
   bool BackgroundColourErase = false;
+  GlyphEncoding Glyphs = GlyphEncoding::Utf8;  // every glyph goes out through GlyphBytes in it
 };
 
 // What a terminal is known to support, by its TERM value.
@@ -37,10 +40,11 @@ int AnsiColour(int pcColour);
 void AppendAttributeChange(int from, uint8_t to, std::string& out);
 
 // Rows `first` to `last` (from 1) as plain text: trailing blanks left out, "\r\n" after each.
-void AppendPlainRows(const ScreenBuffer& cells, int first, int last, std::string& out);
+void AppendPlainRows(const ScreenBuffer& cells, int first, int last, std::string& out,
+                     GlyphEncoding encoding = GlyphEncoding::Utf8);
 // The rows up to the last one that shows anything, in their colours, as text for the normal
 // screen: trailing blanks on black left out, SGR reset before each "\r\n".
-void AppendColouredRows(const ScreenBuffer& cells, std::string& out);
+void AppendColouredRows(const ScreenBuffer& cells, std::string& out, GlyphEncoding encoding = GlyphEncoding::Utf8);
 // The last row with anything visible on it; 0 when the screen is blank black.
 int LastVisibleRow(const ScreenBuffer& cells);
 

@@ -99,9 +99,10 @@ PtySession::PtySession(const Launch& launch) : columns_(launch.Columns), rows_(l
   std::vector<std::string> overrides = {"TERM=xterm-256color"};
   overrides.insert(overrides.end(), launch.Environment.begin(), launch.Environment.end());
   for (const std::string& entry : overrides) {
-    const std::string name = entry.substr(0, entry.find('=') + 1);
+    const size_t equals = entry.find('=');
+    const std::string name = entry.substr(0, equals) + "=";
     std::erase_if(environment, [&](const std::string& e) { return e.starts_with(name); });
-    environment.push_back(entry);
+    if (equals != std::string::npos) environment.push_back(entry);  // a bare NAME unsets it
   }
   std::vector<char*> argv, envp;
   for (std::string& a : arguments) argv.push_back(a.data());

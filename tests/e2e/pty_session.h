@@ -41,7 +41,8 @@ struct Launch {
   int Columns = 80;
   int Rows = 25;
   std::string WorkingDirectory;  // empty: the test's own
-  // "NAME=value" entries put over the test's environment; TERM is xterm-256color unless given.
+  // "NAME=value" entries put over the test's environment, a bare "NAME" unsets it; TERM is
+  // xterm-256color unless given.
   std::vector<std::string> Environment;
   // What the terminal already shows when the program starts, such as a shell prompt.
   std::string ShownBefore;

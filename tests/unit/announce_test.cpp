@@ -39,6 +39,7 @@ struct BarCase {
   std::string before;
   std::string after;  // before the six new lines
 };
+void PrintTo(const BarCase& c, std::ostream* out) { *out << c.name; }
 
 class AnnounceInBarCases : public AnnounceTest, public ::testing::WithParamInterface<BarCase> {};
 

@@ -52,7 +52,7 @@ const DecodeCase DecodeCases[] = {
      {{1, 1, std::string(80, 'A'), 0}, {1, 2, "B", 0}}},
     {"a row break goes by the row start, not by where a long row ran to",
      {26, 99, 'A', 24, 'B'},
-     {{1, 1, std::string(80, 'A'), 0}, {1, 2, "B" + std::string(19, 'A'), 0}}},
+     {{1, 1, std::string(80, 'A'), 0}, {1, 2, std::string("B").append(19, 'A'), 0}}},
     {"run count 255 writes 256 cells",
      {25, 255, 'x'},
      {{1, 1, Spaces(80), 0},

@@ -13,7 +13,7 @@ namespace {
 using namespace vz::test;
 
 struct ArgumentsCase {
-  std::vector<std::string> arguments;  // after the program's name
+  std::vector<std::string> drives;     // the --drive values
   std::optional<std::string> environment;
   std::map<char, std::string> roots;
   std::string error;                   // "" when accepted
@@ -29,25 +29,20 @@ TEST(ReadDriveMap, FromTheEnvironmentThenTheCommandLine) {
   const ArgumentsCase cases[] = {
       {{}, std::nullopt, {}, ""},
       {{}, "", {}, ""},
-      {{"--drive", "D:=" + a}, std::nullopt, {{'D', a + "/"}}, ""},
-      {{"--drive=d:=" + a, "--drive", "E:=" + b + "/"}, std::nullopt, {{'D', a + "/"}, {'E', b + "/"}}, ""},
-      {{"--drive", "D:=" + a}, "D:=" + b + ";C:=" + a, {{'C', a + "/"}, {'D', a + "/"}}, ""},
-      {{"--other", "x"}, std::nullopt, {}, ""},  // not a drive option: left for others
-      {{"--drive", "D:=" + dir.Dir() + "\xC3\xA9t\xC3\xA9"}, std::nullopt, {{'D', dir.Dir() + "\x82t\x82/"}}, ""},
-      {{"--drive"}, std::nullopt, {}, "--drive needs a value, as in --drive D:=/srv/bbs"},
-      {{"--drive", "D:" + a}, std::nullopt, {}, "--drive: drive \"D:" + a + "\" lacks the \"=\" before its directory, as in D:=/srv/bbs"},
-      {{"--drive", "D:=relative"}, std::nullopt, {}, "--drive: drive \"D:=relative\" needs an absolute directory, as in D:=/srv/bbs"},
+      {{"D:=" + a}, std::nullopt, {{'D', a + "/"}}, ""},
+      {{"d:=" + a, "E:=" + b + "/"}, std::nullopt, {{'D', a + "/"}, {'E', b + "/"}}, ""},
+      {{"D:=" + a}, "D:=" + b + ";C:=" + a, {{'C', a + "/"}, {'D', a + "/"}}, ""},
+      {{"D:=" + dir.Dir() + "\xC3\xA9t\xC3\xA9"}, std::nullopt, {{'D', dir.Dir() + "\x82t\x82/"}}, ""},
+      {{"D:" + a}, std::nullopt, {}, "--drive: drive \"D:" + a + "\" lacks the \"=\" before its directory, as in D:=/srv/bbs"},
+      {{"D:=relative"}, std::nullopt, {}, "--drive: drive \"D:=relative\" needs an absolute directory, as in D:=/srv/bbs"},
       {{}, "X=/srv", {}, "VAZAZIZI_DRIVES: drive \"X=/srv\" does not start with a drive letter and a colon, as in D:=/srv/bbs"},
-      {{"--drive", "D:=" + a + "/missing"}, std::nullopt, {}, "drive D:=" + a + "/missing/: no such directory"},
-      {{"--drive", "D:=" + a + "/../b b/x"}, std::nullopt, {}, "drive D:=" + b + "/x/: no such directory"},
+      {{"D:=" + a + "/missing"}, std::nullopt, {}, "drive D:=" + a + "/missing/: no such directory"},
+      {{"D:=" + a + "/../b b/x"}, std::nullopt, {}, "drive D:=" + b + "/x/: no such directory"},
   };
   for (const ArgumentsCase& c : cases) {
-    std::vector<const char*> argv = {"vazazizi"};
-    for (const std::string& argument : c.arguments) argv.push_back(argument.c_str());
     DriveMap map;
     std::string error;
-    const bool accepted = ReadDriveMap(static_cast<int>(argv.size()), argv.data(),
-                                       c.environment ? c.environment->c_str() : nullptr, map, error);
+    const bool accepted = ReadDriveMap(c.drives, c.environment ? c.environment->c_str() : nullptr, map, error);
     EXPECT_EQ(accepted, c.error.empty()) << c.error;
     EXPECT_EQ(error, c.error);
     if (accepted) {

@@ -27,6 +27,7 @@ struct EditCase {
   std::string result;
   int indexAfter;       // the cursor's offset from the field's start
 };
+void PrintTo(const EditCase& c, std::ostream* out) { *out << c.name; }
 
 class EditFieldCases : public ::testing::TestWithParam<EditCase> {
  protected:

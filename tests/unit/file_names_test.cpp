@@ -20,6 +20,7 @@ struct NameCase {
   const char* resolved;
   bool directoryMissing;
 };
+void PrintTo(const NameCase& c, std::ostream* out) { *out << ::testing::PrintToString(std::string(c.given)); }
 
 class ResolveNameTest : public ::testing::TestWithParam<NameCase> {
  protected:

@@ -20,6 +20,7 @@ struct ReadCase {
   std::string lordDirectory, minimumFights, line3;
   int32_t line4;
 };
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
 
 class ReadIgmConfigCases : public InstallerTest, public ::testing::WithParamInterface<ReadCase> {};
 

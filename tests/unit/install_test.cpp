@@ -240,6 +240,7 @@ struct ListCase {
   std::vector<std::string> shown;  // the numbered names, one under another
   std::string after;               // before the new entry
 };
+void PrintTo(const ListCase& c, std::ostream* out) { *out << c.name; }
 
 class InstallListCases : public InstallTest, public ::testing::WithParamInterface<ListCase> {};
 

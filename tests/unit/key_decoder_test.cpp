@@ -21,8 +21,8 @@ std::string Describe(const std::vector<InputEvent>& events) {
       case InputKind::Break: text += "BREAK"; break;
       case InputKind::Suspend: text += "SUSPEND"; break;
       case InputKind::Key:
-        text += event.Pressed.Code == 0 ? "x" + std::to_string(event.Pressed.Scan)
-                                        : std::to_string(event.Pressed.Code);
+        if (event.Pressed.Code == 0) text += 'x';  // appended apart: GCC 12's false -Wrestrict
+        text += std::to_string(event.Pressed.Code == 0 ? event.Pressed.Scan : event.Pressed.Code);
         break;
     }
   }
@@ -49,6 +49,7 @@ struct KeyCase {
   std::string_view bytes;
   const char* keys;
 };
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.family << " " << ::testing::PrintToString(std::string(c.bytes)); }
 
 // What the terminals send for the keys the program knows.
 const KeyCase KeyCases[] = {
@@ -177,6 +178,23 @@ TEST_P(KeyTable, DecodesToKeys) {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, KeyTable, ::testing::ValuesIn(KeyCases));
 
+TEST(KeyDecoder, ACodePage437TerminalTypesItsBytes) {
+  struct {
+    std::string_view bytes;
+    const char* keys;
+  } const cases[] = {
+      {"\x82\xE9", "130 233"},       // é Θ as their own bytes, not UTF-8
+      {"\xC3\xA9", "195 169"},       // what would be UTF-8 is two characters
+      {"a\x1b[A\x7f\r", "97 x72 8 13"},  // sequences and controls as everywhere
+      {"\xFF\x80", "255 128"},
+  };
+  for (const auto& c : cases) {
+    Decoding decoding;
+    decoding.decoder = KeyDecoder(GlyphEncoding::Cp437);
+    EXPECT_EQ(decoding.Keys(c.bytes), c.keys);
+  }
+}
+
 TEST(KeyDecoder, SequencesSplitAcrossReadsStayWhole) {
   for (const KeyCase& c : KeyCases) {
     std::string_view bytes = c.bytes;
@@ -303,7 +321,10 @@ TEST(KeyDecoder, RunsOfKeysInRandomPiecesDecodeExactly) {
       if (EndsByTime(keyBytes)) continue;
       if (keyBytes.starts_with('\n') && bytes.ends_with('\r')) continue;  // one Enter, not two keys
       bytes += keyBytes;
-      if (*c.keys != '\0') expected += (expected.empty() ? "" : " ") + std::string(c.keys);
+      if (*c.keys != '\0') {
+        if (!expected.empty()) expected += ' ';
+        expected += c.keys;
+      }
     }
     KeyDecoder decoder;
     std::vector<InputEvent> events;

@@ -53,6 +53,7 @@ struct PickCase {
   uint8_t result;
   int16_t selectedAfter;
 };
+void PrintTo(const PickCase& c, std::ostream* out) { *out << c.name; }
 
 class PickMenuKeyCases : public InstallerTest, public ::testing::WithParamInterface<PickCase> {};
 

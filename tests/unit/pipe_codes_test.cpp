@@ -14,6 +14,7 @@ struct PipeCase {
   const char* shown;        // what lands in the cells from (1, 1)
   uint8_t attributeAfter;
 };
+void PrintTo(const PipeCase& c, std::ostream* out) { *out << ::testing::PrintToString(std::string(c.text)); }
 
 class WritePipedTest : public ::testing::TestWithParam<PipeCase> {
  protected:

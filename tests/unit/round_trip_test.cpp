@@ -25,6 +25,7 @@ struct Fixture {
   std::string original;
   std::string normalised;
 };
+void PrintTo(const Fixture& c, std::ostream* out) { *out << c.name; }
 
 class RoundTrip : public InstallerTest, public ::testing::WithParamInterface<Fixture> {};
 

@@ -106,8 +106,8 @@ TEST(ReadScreenSource, RejectsMalformedSources) {
     const char* what;
     std::string text;
   } cases[] = {
-      {"an untouched cell inside a row", Source(blank, "." + red.substr(1))},
-      {"a colour letter not in the legend", Source(blank, "q" + red.substr(1))},
+      {"an untouched cell inside a row", Source(blank, std::string(".").append(red, 1))},
+      {"a colour letter not in the legend", Source(blank, std::string("q").append(red, 1))},
       {"a row of 79 cells", Source(blank.substr(1), red.substr(1))},
       {"a glyph outside code page 437", Source("\xE2\x82\xAC" + blank.substr(1), red)},
       {"a colour without two hex digits", Source(blank, red, "colour r 4 red\n")},

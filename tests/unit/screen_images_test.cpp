@@ -31,6 +31,7 @@ struct Image {
   const char* source;
   std::span<const uint8_t> (*bytes)();
 };
+void PrintTo(const Image& c, std::ostream* out) { *out << c.source; }
 
 class ScreenImageTest : public ::testing::TestWithParam<Image> {
  protected:

@@ -44,6 +44,7 @@ struct LinesCase {
   std::vector<std::string> lines;  // what successive reads give
   std::vector<bool> endAfter;      // AtEndOfFile after each read
 };
+void PrintTo(const LinesCase& c, std::ostream* out) { *out << c.what; }
 
 class ReadLineTest : public TextFileTest, public ::testing::WithParamInterface<LinesCase> {};
 
@@ -113,6 +114,7 @@ struct IntegerCase {
   int error;             // 0 or 106
   const char* lineAfter;  // the line read after the integer
 };
+void PrintTo(const IntegerCase& c, std::ostream* out) { *out << ::testing::PrintToString(c.bytes); }
 
 class ReadIntegerTest : public TextFileTest, public ::testing::WithParamInterface<IntegerCase> {};
 
@@ -177,6 +179,7 @@ struct AppendCase {
   std::string before;
   std::string after;  // once "NEW" and a line end are appended
 };
+void PrintTo(const AppendCase& c, std::ostream* out) { *out << c.what; }
 
 class AppendTest : public TextFileTest, public ::testing::WithParamInterface<AppendCase> {};
 
@@ -241,6 +244,7 @@ struct ErrorCase {
   void (*operation)(TextFile&);
   std::string name;
 };
+void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.what; }
 
 void Read(TextFile& f) { TryOpenForReading(f); }
 void Create(TextFile& f) { TryCreateForWriting(f); }
@@ -335,6 +339,7 @@ struct InjectedCase {
   int err;
   int expected;
 };
+void PrintTo(const InjectedCase& c, std::ostream* out) { *out << c.kind; }
 
 class InjectedErrorTest : public TextFileTest, public ::testing::WithParamInterface<InjectedCase> {};
 

@@ -31,6 +31,7 @@ struct RemoveCase {
   std::string after;
   bool found;
 };
+void PrintTo(const RemoveCase& c, std::ostream* out) { *out << c.name; }
 
 class RemoveOtherPlacesEntryCases : public UninstallTest, public ::testing::WithParamInterface<RemoveCase> {};
 

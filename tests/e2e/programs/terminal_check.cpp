@@ -73,8 +73,13 @@ void Keys() {
   SetForeground(7);
   for (int count = 1;; ++count) {
     int code = GetKey();
-    std::string shown = "key " + std::to_string(code);
-    if (code == 0) shown += " " + std::to_string(GetKey());
+    // Appended piece by piece: GCC 12 warns falsely (restrict) on "literal" + std::string.
+    std::string shown = "key ";
+    shown += std::to_string(code);
+    if (code == 0) {
+      shown += ' ';
+      shown += std::to_string(GetKey());
+    }
     if (code == 27) WriteChar(7);
     MoveCursor(1, 3);
     ClearToLineEnd();
