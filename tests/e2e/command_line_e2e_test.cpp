@@ -72,7 +72,9 @@ TEST(CommandLineEndToEnd, HelpPrintsUsageOnStandardOutput) {
   EXPECT_NE(plain.Out.find("--encoding"), std::string::npos);
   EXPECT_EQ(plain.Err, "");
 
-  PtySession session(Program({"-h"}));
+  Launch launch = Program({"-h"});
+  launch.Rows = 50;  // the whole help, unscrolled
+  PtySession session(launch);
   ExpectScreenNotTaken(session, 0);
   EXPECT_EQ(session.RowText(2), "Usage: vazazizi [OPTION]...");
 }

@@ -89,8 +89,8 @@ TEST(GlyphEncoding, TheRendererSendsEveryGlyphInTheTerminalsEncoding) {
   std::string raw, encoded;
   bbs.Render(cells, 1, 2, false, raw);
   utf8.Render(cells, 1, 2, false, encoded);
-  EXPECT_NE(raw.find("\x1b[0;31;40m\xDC\xDF\xDB" "d\x1b[37m"), std::string::npos);
-  EXPECT_NE(encoded.find("\x1b[0;31;40m\u2584\u2580\u2588\u266A\x1b[37m"), std::string::npos);
+  EXPECT_NE(raw.find("\x1b[0;31;40m\xDC\xDF\xDB" "d "), std::string::npos) << raw;
+  EXPECT_NE(encoded.find("\x1b[0;31;40m\u2584\u2580\u2588\u266A "), std::string::npos) << encoded;
 
   std::string rows;
   AppendColouredRows(cells, rows, Cp437);
