@@ -9,6 +9,7 @@
 
 #include "sys/file_names.h"
 #include "sys/file_system.h"
+#include "sys/platform.h"
 #include "sys/text_file.h"
 #include "sys/text_file_io.h"
 
@@ -21,10 +22,6 @@ namespace {
 constexpr int MostCarryOvers = 8;  // a list still growing after this many is refused
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-bool SameTime(const struct timespec& a, const struct timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
 
 std::string ChangedMeanwhile(const std::string& path) {
   return path + " was changed by another program while it was being rewritten: left as it was, try again";
@@ -152,7 +149,7 @@ bool CarryOverAppended(TextFile& file, off_t& carried, bool settled) {
   for (int round = 0; round < MostCarryOvers; ++round) {
     struct stat now{};
     if (fs.HandleStatus(file.OriginalHandle, now) != 0) return fail(errno);
-    const bool untouched = now.st_size == file.Original.st_size && SameTime(now.st_mtim, file.Original.st_mtim);
+    const bool untouched = now.st_size == file.Original.st_size && SameModificationTime(now, file.Original);
     if (now.st_size == carried && (carried != file.Original.st_size || untouched)) return true;
     if (now.st_size <= carried) {
       if (settled) return true;  // changed in place after the rename: not this file any more
@@ -167,7 +164,7 @@ bool CarryOverAppended(TextFile& file, off_t& carried, bool settled) {
         break;
       }
       file.Buffer.resize(static_cast<size_t>(got));
-      carried += got;
+      carried += static_cast<off_t>(got);
       if (!WriteOut(file)) return settled ? false : (Abandon(file), false);
     }
   }

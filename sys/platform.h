@@ -52,6 +52,15 @@ constexpr char PathSeparator = '/';
 constexpr bool IsPathSeparator(char c) { return c == '/'; }
 #endif
 
+// True when two looks at a file saw the same modification time, as finely as the system keeps it.
+#ifdef _WIN32
+inline bool SameModificationTime(const struct stat& a, const struct stat& b) { return a.st_mtime == b.st_mtime; }
+#else
+inline bool SameModificationTime(const struct stat& a, const struct stat& b) {
+  return a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+#endif
+
 // The full name of the running program's file, as the system reports it; false when it cannot.
 bool RunningProgramPath(std::string& path);
 

@@ -69,7 +69,7 @@ bool Refill(TextFile& file) {
     return false;
   }
   file.Buffer.resize(static_cast<size_t>(got));
-  file.BytesRead += got;
+  file.BytesRead += static_cast<off_t>(got);
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include "sys/drive_map.h"
 #include "sys/file_names.h"
 
 namespace vz {
@@ -45,14 +46,6 @@ int PathStatus(const std::string& path, struct stat& status) {
   FillStatus(status, data.dwFileAttributes, (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow,
              data.ftLastWriteTime);
   return 0;
-}
-
-bool IsDosNameCharacter(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return true;
-  if (c >= 'a' && c <= 'z') return true;
-  if (c >= '0' && c <= '9') return true;
-  if (c >= 128) return true;  // letters beyond ASCII
-  return std::string_view("!#$%&'()-@^_`{}~").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 // Every component of a path (after a drive) is a DOS name.
@@ -107,18 +100,6 @@ std::string NarrowName(std::wstring_view name) {
   std::string narrow(static_cast<size_t>(length), '\0');
   WideCharToMultiByte(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), narrow.data(), length, nullptr, nullptr);
   return narrow;
-}
-
-bool IsDosName(std::string_view name) {
-  const size_t dot = name.find('.');
-  const std::string_view base = name.substr(0, dot);
-  const std::string_view extension = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
-  if (base.empty() || base.size() > 8 || extension.size() > 3) return false;
-  if (dot != std::string_view::npos && extension.empty()) return false;
-  for (std::string_view part : {base, extension})
-    for (char c : part)
-      if (!IsDosNameCharacter(static_cast<unsigned char>(c))) return false;
-  return true;
 }
 
 int WindowsFileSystem::Open(const std::string& path, int flags, mode_t mode) {

@@ -44,8 +44,4 @@ int ErrnoFromWindowsError(unsigned long error);
 std::wstring WideName(std::string_view name);
 std::string NarrowName(std::wstring_view name);
 
-// True when `name` is a valid DOS 8.3 name: 1-8 characters, optionally a dot and 1-3 more, of
-// the characters a DOS name may hold.
-bool IsDosName(std::string_view name);
-
 }  // namespace vz

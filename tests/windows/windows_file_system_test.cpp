@@ -6,6 +6,7 @@
 #include <utility>
 #include <windows.h>
 
+#include "sys/drive_map.h"
 #include "sys/file_names.h"
 #include "sys/platform.h"
 #include "sys/probes.h"
@@ -138,7 +139,7 @@ TEST_F(WindowsFilesTest, ProgramDirectoryIsTheExecutablesEndingInABackslash) {
   wchar_t path[MAX_PATH];
   GetModuleFileNameW(nullptr, path, MAX_PATH);
   const std::string full = NarrowName(path);
-  const ShortText programDirectory = ProgramDirectory();
+  const ShortText programDirectory = ProgramDirectory("");
   ASSERT_FALSE(programDirectory.empty());
   EXPECT_EQ(programDirectory.back(), '\\');
   EXPECT_EQ(programDirectory, full.substr(0, full.find_last_of('\\') + 1));
@@ -182,15 +183,18 @@ void RewriteList() {
   OpenForReading(list);
   TextFile copy;
   CreateReplacement(copy, "3RDPARTY.DAT", "3RDPARTY.HOL");
-  std::string line;
+  ShortText line;
   bool skipNext = false;
   while (!AtEndOfFile(list)) {
-    ReadWholeLine(list, line);
+    ReadLineStart(list, line);
     if (UpperText(line).find("GORVO.EXE") != std::string::npos) {
       skipNext = true;
-    } else if (!std::exchange(skipNext, false)) {
+      SkipRestOfLine(list);
+    } else if (std::exchange(skipNext, false)) {
+      SkipRestOfLine(list);
+    } else {
       WriteText(copy, line);
-      WriteLineEnd(copy);
+      CopyRestOfLine(list, copy);
     }
   }
   CloseFile(list);
