@@ -52,6 +52,10 @@ bool FindEntry(const std::string& directory, const std::string& component, bool 
   bool any = exact;
   for (const std::string& name : names) {
     if (!SameNameIgnoringCase(name, component) || (exact && name == found)) continue;
+    if (exact && FileNamesIgnoreCase) {
+      found = name;  // the same entry, found case-blind by the system: its spelling on disk
+      continue;
+    }
     if (!any) {
       found = name;
       any = true;

@@ -206,6 +206,8 @@ bool Commit(TextFile& file) {
     if (fs.ChangeMode(file.Handle, original.st_mode & 0777) != 0) return FailAndAbandon(file, errno);
   }
   if (fs.Sync(file.Handle) != 0) return FailAndAbandon(file, errno);
+  // Where an open file cannot be renamed over, the look after the rename is given up.
+  if (!OpenFilesCanBeReplaced && hadOriginal) fs.Close(std::exchange(file.OriginalHandle, -1));
   if (fs.Rename(file.TemporaryPath, file.ReplaceTarget) != 0) {
     // The temporary file gone since the check: another program took it away.
     if (errno == ENOENT) return FailAndAbandon(file, EACCES, ChangedMeanwhile(file.ReplaceTarget));
@@ -213,7 +215,7 @@ bool Commit(TextFile& file) {
   }
   file.TemporaryPath.clear();  // the name is the target's now: never removed
   // A line appended to the old file in the moment before the rename is carried over still.
-  bool complete = !hadOriginal || CarryOverAppended(file, carried, true);
+  bool complete = !hadOriginal || !OpenFilesCanBeReplaced || CarryOverAppended(file, carried, true);
   if (complete && carried != file.Original.st_size && fs.Sync(file.Handle) != 0) {
     Fail(errno);
     complete = false;

@@ -47,7 +47,11 @@ namespace vz {
 #ifdef _WIN32
 constexpr char PathSeparator = '\\';
 constexpr bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
+constexpr bool FileNamesIgnoreCase = true;  // the system finds a name in any case itself
+constexpr bool OpenFilesCanBeReplaced = false;  // a rename over a file open anywhere is refused
 #else
+constexpr bool FileNamesIgnoreCase = false;
+constexpr bool OpenFilesCanBeReplaced = true;
 constexpr char PathSeparator = '/';
 constexpr bool IsPathSeparator(char c) { return c == '/'; }
 #endif
