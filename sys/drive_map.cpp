@@ -1,7 +1,5 @@
 #include "sys/drive_map.h"
 
-#include "sys/platform.h"
-
 #include <vector>
 
 namespace vz {
@@ -49,13 +47,67 @@ std::string Named(std::string_view name, size_t longest) {
   return name.size() <= longest ? std::string(name) : std::string(name.substr(0, longest)) + "...";
 }
 
+bool HasDriveLetter(std::string_view text) {
+  return text.size() >= 2 && text[1] == ':' && Upper(text[0]) >= 'A' && Upper(text[0]) <= 'Z';
+}
+
+bool WindowsStyle(const DriveMap& map) { return map.Style == HostPaths::Windows; }
+char HostSeparator(const DriveMap& map) { return WindowsStyle(map) ? '\\' : '/'; }
+
+bool IsAbsoluteHostPath(const DriveMap& map, std::string_view path) {
+  if (!WindowsStyle(map)) return path.starts_with('/');
+  return HasDriveLetter(path) && path.size() >= 3 && (path[2] == '\\' || path[2] == '/');
+}
+
+// The components of a directory of this system; a Windows drive ("C:", upper case) is the first
+// and is never taken away by "..".
+std::vector<std::string> HostComponents(const DriveMap& map, std::string_view path) {
+  if (!WindowsStyle(map)) return Components(path, "/");
+  if (!HasDriveLetter(path)) return Components(path, "\\/");
+  std::vector<std::string> parts{std::string(1, Upper(path[0])) + ":"};
+  for (std::string& part : Components(path.substr(2), "\\/")) parts.push_back(std::move(part));
+  return parts;
+}
+
+std::string HostPath(const DriveMap& map, const std::vector<std::string>& parts) {
+  return WindowsStyle(map) ? Join(parts, 0, '\\') : "/" + Join(parts, 0, '/');
+}
+
+bool SameComponent(const DriveMap& map, std::string_view a, std::string_view b) {
+  if (!WindowsStyle(map)) return a == b;
+  return a.size() == b.size() && UpperCopy(a) == UpperCopy(b);  // Windows names are case-blind
+}
+
+// The drive of the longest mapped directory that holds `parts`, and that directory's depth;
+// letter 0 when none does.
+void FindRoot(const DriveMap& map, const std::vector<std::string>& parts, char& letter, size_t& rootDepth) {
+  letter = 0;
+  rootDepth = 0;
+  for (const auto& [drive, root] : map.Roots) {
+    const std::vector<std::string> rootParts = HostComponents(map, root);
+    if (rootParts.size() > parts.size() || (letter != 0 && rootParts.size() <= rootDepth)) continue;
+    bool inside = true;
+    for (size_t i = 0; i < rootParts.size() && inside; ++i) inside = SameComponent(map, rootParts[i], parts[i]);
+    if (inside) {
+      letter = drive;
+      rootDepth = rootParts.size();
+    }
+  }
+}
+
 std::string NotDosName(std::string_view component) {
   return "\"" + Named(component, 32) + "\" is no DOS 8.3 name: rename it.";
 }
 
-bool IsDosForm(std::string_view text) {
-  const bool drive = text.size() >= 2 && text[1] == ':' && Upper(text[0]) >= 'A' && Upper(text[0]) <= 'Z';
-  return drive || text.find('\\') != std::string_view::npos;
+bool IsDosForm(const DriveMap& map, std::string_view text) {
+  if (!WindowsStyle(map)) return HasDriveLetter(text) || text.find('\\') != std::string_view::npos;
+  // Both systems write "X:\...": a path inside a mapped directory of this system is this system's.
+  if (!HasDriveLetter(text)) return false;
+  if (!IsAbsoluteHostPath(map, text)) return true;
+  char letter = 0;
+  size_t depth = 0;
+  FindRoot(map, HostComponents(map, text), letter, depth);
+  return letter == 0;
 }
 
 DirectoryForms FromDosForm(const DriveMap& map, std::string_view typed) {
@@ -80,29 +132,20 @@ DirectoryForms FromDosForm(const DriveMap& map, std::string_view typed) {
     part = UpperCopy(part);
   }
   forms.Text = std::string(1, letter) + ":\\" + Join(parts, 0, '\\');
-  forms.Host = root->second + Join(parts, 0, '/');
+  forms.Host = root->second + Join(parts, 0, HostSeparator(map));
   return forms;
 }
 
 DirectoryForms FromHostForm(const DriveMap& map, std::string_view typed, std::string_view currentDirectory) {
   DirectoryForms forms;
-  const std::string absolute =
-      typed.starts_with('/') ? std::string(typed) : std::string(currentDirectory) + "/" + std::string(typed);
-  const std::vector<std::string> parts = Components(absolute, "/");
-  // The longest mapped directory that holds the path.
+  const std::string absolute = IsAbsoluteHostPath(map, typed)
+                                   ? std::string(typed)
+                                   : std::string(currentDirectory) + HostSeparator(map) + std::string(typed);
+  const std::vector<std::string> parts = HostComponents(map, absolute);
   char letter = 0;
   size_t rootDepth = 0;
-  for (const auto& [drive, root] : map.Roots) {
-    const std::vector<std::string> rootParts = Components(root, "/");
-    if (rootParts.size() > parts.size() || (letter != 0 && rootParts.size() <= rootDepth)) continue;
-    bool inside = true;
-    for (size_t i = 0; i < rootParts.size() && inside; ++i) inside = rootParts[i] == parts[i];
-    if (inside) {
-      letter = drive;
-      rootDepth = rootParts.size();
-    }
-  }
-  forms.Host = "/" + Join(parts, 0, '/');
+  FindRoot(map, parts, letter, rootDepth);
+  forms.Host = HostPath(map, parts);
   if (letter == 0) {
     forms.Refusal = Named(forms.Host, 28) + " is on no mapped drive (--drive).";
     return forms;
@@ -122,21 +165,22 @@ DirectoryForms FromHostForm(const DriveMap& map, std::string_view typed, std::st
 }  // namespace
 
 bool ParseDriveArgument(std::string_view value, DriveMap& map, std::string& error) {
+  const char* example = WindowsStyle(map) ? "D:=C:\\bbs" : "D:=/srv/bbs";
   const char letter = value.empty() ? 0 : Upper(value[0]);
   if (letter < 'A' || letter > 'Z' || value.size() < 2 || value[1] != ':') {
-    error = "drive \"" + std::string(value) + "\" does not start with a drive letter and a colon, as in D:=/srv/bbs";
+    error = "drive \"" + std::string(value) + "\" does not start with a drive letter and a colon, as in " + example;
     return false;
   }
   if (value.size() < 3 || value[2] != '=') {
-    error = "drive \"" + std::string(value) + "\" lacks the \"=\" before its directory, as in D:=/srv/bbs";
+    error = "drive \"" + std::string(value) + "\" lacks the \"=\" before its directory, as in " + example;
     return false;
   }
   const std::string_view root = value.substr(3);
-  if (!root.starts_with('/')) {
-    error = "drive \"" + std::string(value) + "\" needs an absolute directory, as in D:=/srv/bbs";
+  if (!IsAbsoluteHostPath(map, root)) {
+    error = "drive \"" + std::string(value) + "\" needs an absolute directory, as in " + example;
     return false;
   }
-  map.Roots[letter] = "/" + Join(Components(root, "/"), 0, '/');
+  map.Roots[letter] = HostPath(map, HostComponents(map, root));
   return true;
 }
 
@@ -174,7 +218,7 @@ DirectoryForms MapDirectory(const DriveMap& map, std::string_view typed, std::st
     if (!IsPathSeparator(text.back())) text += PathSeparator;
     return {text, text, ""};
   }
-  return IsDosForm(typed) ? FromDosForm(map, typed) : FromHostForm(map, typed, currentDirectory);
+  return IsDosForm(map, typed) ? FromDosForm(map, typed) : FromHostForm(map, typed, currentDirectory);
 }
 
 }  // namespace vz

@@ -9,10 +9,18 @@
 #include <string>
 #include <string_view>
 
+#include "sys/platform.h"
+
 namespace vz {
 
+// How this system writes its own directories: "/srv/bbs/", or "C:\bbs\" (either separator, any
+// case, the drive letter first).
+enum class HostPaths { Posix, Windows };
+constexpr HostPaths SystemHostPaths = PathSeparator == '\\' ? HostPaths::Windows : HostPaths::Posix;
+
 struct DriveMap {
-  std::map<char, std::string> Roots;  // 'A'-'Z' -> an absolute directory ending in "/"
+  std::map<char, std::string> Roots;  // 'A'-'Z' -> an absolute directory ending in a separator
+  HostPaths Style = SystemHostPaths;  // how the roots and this system's directories are written
   bool Empty() const { return Roots.empty(); }
 };
 
@@ -33,8 +41,9 @@ struct DirectoryForms {
 // The forms of a typed or stored directory. Without a map the text is kept as typed, with a "/"
 // added when it lacks one. Under a map either form is taken: a DOS path on a mapped drive, or a
 // path of this system inside a mapped directory (a relative one is taken from `currentDirectory`,
-// an absolute path ending in "/"); the longest mapped directory wins. An empty text stays empty:
-// the current directory.
+// an absolute path ending in a separator); the longest mapped directory wins. An empty text stays
+// empty: the current directory. With Windows directories, a path with a drive letter is this
+// system's when it lies in a mapped directory, else a DOS path.
 DirectoryForms MapDirectory(const DriveMap& map, std::string_view typed, std::string_view currentDirectory);
 
 // True when `name` is a DOS 8.3 file name: 1-8 characters, optionally "." and 1-3 more, none of

@@ -17,20 +17,25 @@ namespace vz {
 
 namespace {
 
-// An absolute path without "", "." and ".." components, ending in "/". ".." is taken lexically,
-// as the shell does for the directory it shows.
+// An absolute path without "", "." and ".." components, ending in the separator. ".." is taken
+// lexically, as the shell does for the directory it shows; a Windows drive ("C:") stays first.
 std::string LexicallyClean(std::string_view path) {
-  std::string clean = "/";
+  std::string clean(1, PathSeparator);
   size_t start = 0;
+  if (PathSeparator == '\\' && path.size() >= 2 && path[1] == ':') {
+    clean = std::string(path.substr(0, 2)) + PathSeparator;
+    start = 2;
+  }
+  const size_t root = clean.size();
   while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string_view::npos) end = path.size();
+    size_t end = start;
+    while (end < path.size() && !IsPathSeparator(path[end])) ++end;
     const std::string_view part = path.substr(start, end - start);
     if (part == "..") {
-      if (clean.size() > 1) clean.erase(clean.find_last_of('/', clean.size() - 2) + 1);
+      if (clean.size() > root) clean.erase(clean.find_last_of(PathSeparator, clean.size() - 2) + 1);
     } else if (!part.empty() && part != ".") {
       clean.append(part);
-      clean.push_back('/');
+      clean.push_back(PathSeparator);
     }
     start = end + 1;
   }
@@ -121,7 +126,8 @@ ShortText CurrentDirectory() {
   FileSystem& fs = TheFileSystem();
   const char* shellName = std::getenv("PWD");
   struct stat named{}, current{};
-  if (shellName != nullptr && shellName[0] == '/' && fs.Status(shellName, named) == 0 &&
+  // The shell's name only where it is this system's kind of path (never under Windows).
+  if (shellName != nullptr && shellName[0] == PathSeparator && fs.Status(shellName, named) == 0 &&
       fs.Status(".", current) == 0 && named.st_dev == current.st_dev && named.st_ino == current.st_ino) {
     return LexicallyClean(shellName);
   }
