@@ -54,18 +54,42 @@ bool HasDriveLetter(std::string_view text) {
 bool WindowsStyle(const DriveMap& map) { return map.Style == HostPaths::Windows; }
 char HostSeparator(const DriveMap& map) { return WindowsStyle(map) ? '\\' : '/'; }
 
-bool IsAbsoluteHostPath(const DriveMap& map, std::string_view path) {
-  if (!WindowsStyle(map)) return path.starts_with('/');
-  return HasDriveLetter(path) && path.size() >= 3 && (path[2] == '\\' || path[2] == '/');
+bool IsWindowsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// "\\server\share\...": a directory shared by another machine.
+bool IsNetworkPath(std::string_view path) {
+  return path.size() > 2 && IsWindowsSeparator(path[0]) && IsWindowsSeparator(path[1]) && !IsWindowsSeparator(path[2]);
 }
 
-// The components of a directory of this system; a Windows drive ("C:", upper case) is the first
-// and is never taken away by "..".
+bool IsAbsoluteHostPath(const DriveMap& map, std::string_view path) {
+  if (!WindowsStyle(map)) return path.starts_with('/');
+  return IsNetworkPath(path) || (HasDriveLetter(path) && path.size() >= 3 && IsWindowsSeparator(path[2]));
+}
+
+// A typed directory of this system made absolute: a relative one from `currentDirectory`, and on
+// Windows one that starts at a drive's top ("\lord") on the current directory's drive.
+std::string AbsoluteHostPath(const DriveMap& map, std::string_view typed, std::string_view currentDirectory) {
+  if (IsAbsoluteHostPath(map, typed)) return std::string(typed);
+  if (WindowsStyle(map) && !typed.empty() && IsWindowsSeparator(typed[0]) && HasDriveLetter(currentDirectory))
+    return std::string(currentDirectory.substr(0, 2)) + std::string(typed);
+  return std::string(currentDirectory) + HostSeparator(map) + std::string(typed);
+}
+
+// The components of a directory of this system; a Windows drive ("C:", upper case) or network
+// share ("\\server") is the first and is never taken away by "..".
 std::vector<std::string> HostComponents(const DriveMap& map, std::string_view path) {
   if (!WindowsStyle(map)) return Components(path, "/");
-  if (!HasDriveLetter(path)) return Components(path, "\\/");
-  std::vector<std::string> parts{std::string(1, Upper(path[0])) + ":"};
-  for (std::string& part : Components(path.substr(2), "\\/")) parts.push_back(std::move(part));
+  std::vector<std::string> parts;
+  size_t start = 0;
+  if (HasDriveLetter(path)) {
+    parts.push_back(std::string(1, Upper(path[0])) + ":");
+    start = 2;
+  } else if (IsNetworkPath(path)) {
+    start = path.find_first_of("\\/", 2);
+    if (start == std::string_view::npos) start = path.size();
+    parts.push_back("\\\\" + std::string(path.substr(2, start - 2)));
+  }
+  for (std::string& part : Components(path.substr(start), "\\/")) parts.push_back(std::move(part));
   return parts;
 }
 
@@ -138,9 +162,7 @@ DirectoryForms FromDosForm(const DriveMap& map, std::string_view typed) {
 
 DirectoryForms FromHostForm(const DriveMap& map, std::string_view typed, std::string_view currentDirectory) {
   DirectoryForms forms;
-  const std::string absolute = IsAbsoluteHostPath(map, typed)
-                                   ? std::string(typed)
-                                   : std::string(currentDirectory) + HostSeparator(map) + std::string(typed);
+  const std::string absolute = AbsoluteHostPath(map, typed, currentDirectory);
   const std::vector<std::string> parts = HostComponents(map, absolute);
   char letter = 0;
   size_t rootDepth = 0;
