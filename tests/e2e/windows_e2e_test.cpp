@@ -10,6 +10,8 @@
 #include <iterator>
 #include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 #include <sys/wait.h>
 
 #include "tests/e2e/pty_session.h"
@@ -43,19 +45,20 @@ std::string Read(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// An IGM directory with a long name, which DOS knows only by its short one, beside LORD's.
+// An IGM directory beside LORD's; by default with a long name, which DOS knows only by its short
+// one.
 class WineSandbox {
  public:
-  WineSandbox() {
+  explicit WineSandbox(std::string igmName = "Gorvo Wixtel") : igm_(std::move(igmName)) {
     std::string pattern = (fs::temp_directory_path() / "vzXXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     root_ = fs::canonical(pattern);
-    fs::create_directory(root_ / "Gorvo Wixtel");
+    fs::create_directory(root_ / igm_);
     fs::create_directory(root_ / "lord");
-    fs::copy_file(WindowsProgram(), root_ / "Gorvo Wixtel" / "vazazizi.exe");
-    Write(root_ / "Gorvo Wixtel/GORVO.CFG", Config());
+    fs::copy_file(WindowsProgram(), root_ / igm_ / "vazazizi.exe");
+    Write(root_ / igm_ / "GORVO.CFG", Config());
     for (const char* name : {"GORVO.EXE", "GORVO.DOC", "FILE_ID.DIZ", "3RDPARTY.TXT"})
-      Write(root_ / "Gorvo Wixtel" / name, std::string("The IGM's ") + name + ".\r\n");
+      Write(root_ / igm_ / name, std::string("The IGM's ") + name + ".\r\n");
     Write(root_ / "lord/LORD.EXE", "MZ");
     Write(root_ / "lord/3RDPARTY.DAT", OtherPlaces);
     Write(root_ / "lord/LOGNOW.TXT", "  `2Daily Happenings\r\n");
@@ -76,11 +79,12 @@ class WineSandbox {
   std::string Config() const { return LordDir() + "\r\n5\r\n\r\n0\r\n"; }
   const fs::path& Root() const { return root_; }
 
-  Launch InIgmDirectory(int columns = 80, int rows = 25) const {
+  Launch InIgmDirectory(int columns = 80, int rows = 25, const std::vector<std::string>& options = {}) const {
     Launch launch;
     launch.Program = Wine();
-    launch.Arguments = {(root_ / "Gorvo Wixtel" / "vazazizi.exe").string()};
-    launch.WorkingDirectory = (root_ / "Gorvo Wixtel").string();
+    launch.Arguments = {(root_ / igm_ / "vazazizi.exe").string()};
+    launch.Arguments.insert(launch.Arguments.end(), options.begin(), options.end());
+    launch.WorkingDirectory = (root_ / igm_).string();
     launch.Columns = columns;
     launch.Rows = rows;
     launch.Environment = {"WINEDEBUG=-all"};
@@ -88,6 +92,7 @@ class WineSandbox {
   }
 
  private:
+  std::string igm_;
   fs::path root_;
 };
 
@@ -218,6 +223,66 @@ TEST_F(WindowsEndToEnd, CtrlCInTheMenuEndsWith255) {
   EXPECT_TRUE(status.Exited);
   EXPECT_EQ(status.Code, 255);
   EXPECT_TRUE(session.CursorVisible());
+  EXPECT_EQ(Read(sandbox.Root() / "Gorvo Wixtel/GORVO.CFG"), sandbox.Config());
+}
+
+// DOSBox on Windows mounts the sandbox as D:: the entry and GORVO.CFG hold DOS paths, and the
+// DOS path that GORVO.CFG already holds is read through the map.
+TEST_F(WindowsEndToEnd, InstallUnderADriveMapWritesDosPaths) {
+  WineSandbox sandbox("gorvo");
+  const std::string config = "D:\\LORD\\\r\n5\r\n\r\n0\r\n";
+  Write(sandbox.Root() / "gorvo/GORVO.CFG", config);
+  {
+    PtySession session(sandbox.InIgmDirectory(80, 25, {"--drive", "d:=" + sandbox.WindowsPath("")}));
+    ASSERT_TRUE(WaitForTitleScreen(session)) << session.ScreenText();
+    session.Send(keys::Enter);
+    ASSERT_TRUE(WaitForMenu(session)) << session.ScreenText();
+    EXPECT_EQ(session.RowText(11), "  Your Current Directory be D:\\GORVO\\.");
+    session.Send("i");
+    ASSERT_TRUE(session.WaitForText("  Directory :D:\\LORD\\", WineTimeout)) << session.ScreenText();
+    session.Send(keys::Enter);
+    ASSERT_TRUE(session.WaitForText("  Choice [Y] :", WineTimeout)) << session.ScreenText();
+    EXPECT_NE(session.ScreenText().find("  Adding Line 1: D:\\GORVO\\GORVO.EXE *"), std::string::npos)
+        << session.ScreenText();
+    session.Send(keys::Enter);
+    ASSERT_TRUE(session.WaitForText("<MORE>", WineTimeout)) << session.ScreenText();
+    EXPECT_EQ(session.RowText(3), "  Successfully installed Gorvo Wixtel.");
+    session.Send(" ");
+    const ExitStatus status = session.WaitForExit(WineTimeout);
+    EXPECT_TRUE(status.Exited);
+    EXPECT_EQ(status.Code, 0);
+  }
+  EXPECT_EQ(Read(sandbox.Root() / "gorvo/GORVO.CFG"), config);
+  EXPECT_EQ(Read(sandbox.Root() / "lord/3RDPARTY.DAT"),
+            OtherPlaces + "D:\\GORVO\\GORVO.EXE *\r\n`@G`4orvo `@W`4ixtel\r\n");
+}
+
+// Options that end the program before the console is taken, each with its output and exit code.
+TEST_F(WindowsEndToEnd, OptionsAnswerWithoutTheConsole) {
+  WineSandbox sandbox;
+  const fs::path output = sandbox.Root() / "output.txt";
+  const struct {
+    std::string options;
+    int code;
+    std::regex output;  // standard output and error together; text streams end lines in CR LF
+  } cases[] = {
+      {"--version", 0, std::regex(R"(vazazizi \d+\.\d+\.\d+\r\n)")},
+      {"--drive Q:", 2,
+       std::regex(R"(vazazizi: --drive: drive "Q:" lacks the "=" before its directory, as in D:=C:\\bbs\r\n)")},
+      {"--drive D:=/srv/bbs", 2,
+       std::regex(R"(vazazizi: --drive: drive "D:=/srv/bbs" needs an absolute directory, as in D:=C:\\bbs\r\n)")},
+      {"--drive 'D:=Z:\\nowhere'", 2, std::regex(R"(vazazizi: drive D:=Z:\\nowhere\\: no such directory\r\n)")},
+      {"--bogus", 2, std::regex(R"(vazazizi: unknown option '--bogus' \(try 'vazazizi --help'\)\r\n)")},
+  };
+  for (const auto& c : cases) {
+    const std::string command = "cd '" + (sandbox.Root() / "Gorvo Wixtel").string() + "' && WINEDEBUG=-all '" +
+                                Wine() + "' vazazizi.exe " + c.options + " </dev/null >'" + output.string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << c.options;
+    EXPECT_EQ(WEXITSTATUS(status), c.code) << c.options;
+    const std::string shown = Read(output);
+    EXPECT_TRUE(std::regex_match(shown, c.output)) << c.options << ": " << shown;
+  }
   EXPECT_EQ(Read(sandbox.Root() / "Gorvo Wixtel/GORVO.CFG"), sandbox.Config());
 }
 
