@@ -59,8 +59,9 @@ void AnnounceInBar() {
     CopyRestOfLine(bar, backup);
   }
   for (std::string_view message : BarLines) WriteLine(backup, message);
-  CommitReplacement(backup);
+  // Closed before the new bar takes its name: some systems refuse to rename over an open file.
   CloseFile(bar);
+  CommitReplacement(backup);
 }
 
 void AnnounceIgm() {

@@ -103,9 +103,10 @@ void RemoveOtherPlacesEntry() {
       skipNextLine = false;
     }
   } while (!AtEndOfFile(list));
-  // The copy replaces the list in one step: the list is never erased first.
-  CommitReplacement(copy);
+  // The copy replaces the list in one step: the list is never erased first. The list is closed
+  // before, as some systems refuse to rename over an open file.
   CloseFile(list);
+  CommitReplacement(copy);
 }
 
 void DeleteWithNotice(std::string_view fileName, std::string_view systemName) {

@@ -132,7 +132,13 @@ TEST_F(WindowsEndToEnd, InstallThenUninstallWithAutoDeletion) {
     session.Send(keys::Enter);
     ASSERT_TRUE(WaitForMenu(session)) << session.ScreenText();
     EXPECT_EQ(session.RowText(7), " ( ) (S)et minimum fights to play.  Currently set to 5");
-    EXPECT_EQ(session.RowText(11), "  Your Current Directory be " + sandbox.WindowsPath("Gorvo Wixtel") + "\\.");
+    // Shown as LORD will reach it: by the short name of "Gorvo Wixtel".
+    const std::string current = session.RowText(11);
+    const std::string shownPrefix = "  Your Current Directory be " + sandbox.WindowsPath("");
+    ASSERT_TRUE(current.starts_with(shownPrefix)) << current;
+    EXPECT_TRUE(std::regex_match(current.substr(shownPrefix.size()), std::regex(R"([A-Z0-9_~!#$%&'()@^{}-]{1,8}\\\.)")))
+        << current;
+    EXPECT_NE(current.find('~'), std::string::npos) << current;
     session.Send(keys::Down);  // the check mark moves down, as with a PC keyboard
     ASSERT_TRUE(session.WaitUntil([&] { return session.CellAt(3, 6).Glyph == U'\u221A'; }, WineTimeout))
         << session.ScreenText();
