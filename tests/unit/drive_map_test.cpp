@@ -123,6 +123,44 @@ TEST(DriveArguments, ListsSeparateEntriesBySemicolonsAndKeepSpaces) {
   EXPECT_EQ(error, "drive \"D=/y\" does not start with a drive letter and a colon, as in D:=/srv/bbs");
 }
 
+// The same rules over Windows directories (DOSBox on Windows), checked here too so that every
+// build runs them; the Windows build's own tests run them against its file system.
+TEST(MapDirectory, WindowsDirectoriesInAnyCaseWithEitherSeparator) {
+  DriveMap map;
+  map.Style = HostPaths::Windows;
+  std::string error;
+  for (const char* entry : {"D:=c:\\bbs", "E:=C:/BBS/Doors/"})
+    ASSERT_TRUE(ParseDriveArgument(entry, map, error)) << entry << ": " << error;
+  EXPECT_EQ(map.Roots, (std::map<char, std::string>{{'D', "C:\\bbs\\"}, {'E', "C:\\BBS\\Doors\\"}}));
+  struct {
+    const char* typed;
+    const char* text;
+    const char* host;
+    const char* refusal;
+  } const cases[] = {
+      {"d:\\xtrn\\lord", "D:\\XTRN\\LORD\\", "C:\\bbs\\XTRN\\LORD\\", ""},
+      {"C:\\BBS\\xtrn\\lord", "D:\\XTRN\\LORD\\", "C:\\BBS\\xtrn\\lord\\", ""},
+      {"c:/bbs/doors/gorvo/", "E:\\GORVO\\", "C:\\bbs\\doors\\gorvo\\", ""},
+      {"..\\..\\..\\..\\bbs\\lord", "D:\\LORD\\", "C:\\bbs\\lord\\", ""},
+      {"\\bbs\\lord", "D:\\LORD\\", "C:\\bbs\\lord\\", ""},
+      {"C:\\bbs\\Doors2024", "", "", "\"Doors2024\" is no DOS 8.3 name: rename it."},
+      {"C:\\games\\lord", "", "", "Drive C: is not mapped: start me with --drive C:=<its directory>."},
+      {"\\\\server\\bbs", "", "", "\\\\server\\bbs\\ is on no mapped drive (--drive)."},
+  };
+  for (const auto& c : cases) {
+    const DirectoryForms forms = MapDirectory(map, c.typed, "C:\\bbs\\xtrn\\");
+    EXPECT_EQ(forms.Refusal, c.refusal) << c.typed;
+    EXPECT_EQ(forms.Text, c.text) << c.typed;
+    if (std::string(c.refusal).empty()) {
+      EXPECT_EQ(forms.Host, c.host) << c.typed;
+    }
+  }
+  DriveMap refused;
+  refused.Style = HostPaths::Windows;
+  EXPECT_FALSE(ParseDriveArgument("D:=/srv/bbs", refused, error));
+  EXPECT_EQ(error, "drive \"D:=/srv/bbs\" needs an absolute directory, as in D:=C:\\bbs");
+}
+
 TEST(IsDosName, EightDotThree) {
   for (const char* good : {"LORD", "lord", "A", "GORVO.EXE", "12345678.123", "X.Y", "_$~!#%&-", "{A}@^`'(", "\x82T\xC9"})
     EXPECT_TRUE(IsDosName(good)) << good;
