@@ -18,21 +18,6 @@ namespace vz {
 
 namespace {
 
-// Every way the program ends comes back here as ProgramHalt; running out of memory is run-time
-// error 203, as on DOS.
-template <typename Body>
-void RunGuarded(Body body) {
-  try {
-    body();
-  } catch (const ProgramHalt&) {
-  } catch (const std::bad_alloc&) {
-    try {
-      RunError(203);
-    } catch (const ProgramHalt&) {
-    }
-  }
-}
-
 // Inside long file reads: a termination signal ends the program, and a Ctrl-C typed meanwhile
 // is acted on by the console as at any console write.
 void CheckTerminalStops() {

@@ -12,25 +12,6 @@
 
 namespace vz {
 
-namespace {
-
-// Every way the program ends comes back here as ProgramHalt; running out of memory is run-time
-// error 203, as on DOS.
-template <typename Body>
-void RunGuarded(Body body) {
-  try {
-    body();
-  } catch (const ProgramHalt&) {
-  } catch (const std::bad_alloc&) {
-    try {
-      RunError(203);
-    } catch (const ProgramHalt&) {
-    }
-  }
-}
-
-}  // namespace
-
 int RunOnWindowsConsole(void (*program)()) {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <new>
 #include <string_view>
 
 #include "sys/platform.h"
@@ -47,6 +48,18 @@ void Halt(int exitCode) {
   Runtime.ExitCode = exitCode;
   Runtime.ErrorAddr = {};
   throw ProgramHalt{};
+}
+
+void RunGuarded(void (*body)()) {
+  try {
+    body();
+  } catch (const ProgramHalt&) {
+  } catch (const std::bad_alloc&) {
+    try {
+      RunError(203);
+    } catch (const ProgramHalt&) {
+    }
+  }
 }
 
 void RunExitHandlers() {

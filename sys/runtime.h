@@ -76,6 +76,10 @@ void CheckIo(const Where& where = Where::current());
 // Ends the program with `exitCode` and no error address.
 [[noreturn]] void Halt(int exitCode);
 
+// Runs `body` until it ends: every way the program ends comes back here as ProgramHalt, and
+// running out of memory is run-time error 203, as on DOS.
+void RunGuarded(void (*body)());
+
 // Walks the exit-handler chain once the program has halted. A handler that ends with a run-time
 // error of its own ends there; the chain goes on with whatever head is then set.
 void RunExitHandlers();
