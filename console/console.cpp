@@ -1,8 +1,11 @@
 #include "console/console.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <chrono>
+#include <cstring>
+#include <type_traits>
 
 #include "sys/clock.h"
 #include "sys/runtime.h"
@@ -37,7 +40,39 @@ void LineFeed() {
 }
 
 // The bytes the console acts on instead of showing them.
-inline bool IsCursorControl(uint8_t ch) { return ch == 7 || ch == 8 || ch == 10 || ch == 13; }
+inline bool IsCursorControl(uint8_t ch) { return ch < 14 && ((1u << ch) & (1u << 7 | 1u << 8 | 1u << 10 | 1u << 13)) != 0; }
+
+constexpr uint64_t Ones = 0x0101010101010101u, Highs = 0x8080808080808080u;
+
+// Eight bytes' cells in two words, where a cell's character is its low byte.
+static_assert(std::is_trivially_copyable_v<Cell>);
+
+void PutEightCells(Cell* cell, uint64_t bytes, uint8_t attribute) {
+  const uint64_t attributes = 0x0001000100010001u * attribute << 8;
+  for (uint64_t half : {bytes & 0xFFFFFFFFu, bytes >> 32}) {
+    half = (half | half << 16) & 0x0000FFFF0000FFFFu;
+    half = (half | half << 8) & 0x00FF00FF00FF00FFu;
+    half |= attributes;
+    std::memcpy(static_cast<void*>(cell), &half, sizeof half);  // Cell is trivially copyable
+    cell += 4;
+  }
+}
+
+// Puts the first of `count` bytes into the cells from `cell` on, up to one the console acts on;
+// returns how many it put. Eight at a time where a word has no byte below 14, so none of them.
+size_t PutPlainRun(Cell* cell, const uint8_t* text, size_t count, uint8_t attribute) {
+  size_t at = 0;
+  if constexpr (std::endian::native == std::endian::little && sizeof(Cell) == 2) {
+    for (; count - at >= 8; at += 8) {
+      uint64_t word;
+      std::memcpy(&word, text + at, sizeof word);
+      if (((word - Ones * 14) & ~word & Highs) != 0) break;
+      PutEightCells(cell + at, word, attribute);
+    }
+  }
+  for (; at < count && !IsCursorControl(text[at]); ++at) cell[at] = Cell{text[at], attribute};
+  return at;
+}
 
 inline void PutChar(uint8_t ch) {
   switch (ch) {
@@ -113,19 +148,17 @@ void WriteText(std::string_view text) {
   const auto* const end = next + text.size();
   while (next < end) {
     // Plain bytes that stay on the cursor's row go straight into the cells.
-    Cell* cell = &CellAt(Console.Column, Console.Row);
-    const auto* const rowEnd = next + std::min<ptrdiff_t>(end - next, ScreenColumns - Console.Column + 1);
-    const auto* const runStart = next;
-    const uint8_t attribute = Console.TextAttribute;
-    while (next < rowEnd && !IsCursorControl(*next)) *cell++ = Cell{*next++, attribute};
-    if (next > runStart) {
-      Console.Column += static_cast<int>(next - runStart);
+    const size_t room = std::min<size_t>(static_cast<size_t>(end - next), ScreenColumns - Console.Column + 1);
+    const size_t run = PutPlainRun(&CellAt(Console.Column, Console.Row), next, room, Console.TextAttribute);
+    if (run > 0) {
+      next += run;
+      Console.Column += static_cast<int>(run);
       if (Console.Column > ScreenColumns) {
         Console.Column = 1;
         LineFeed();
       }
     }
-    if (next < end && IsCursorControl(*next)) PutChar(*next++);
+    if (run < room) PutChar(*next++);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <utility>
 
 #include <fcntl.h>
@@ -81,6 +82,21 @@ int Peek(TextFile& file) {
 
 bool EndsLine(char c) { return c == '\r' || c == '\n' || c == CtrlZ; }
 
+// The first CR, LF or Ctrl-Z in [from, to), or `to`. Eight bytes at a time: a word without a
+// byte below 27 holds none of them, and most words of a list are such.
+const char* FindLineEnd(const char* from, const char* to) {
+  constexpr uint64_t Ones = 0x0101010101010101u, Highs = 0x8080808080808080u;
+  for (; to - from >= 8; from += 8) {
+    uint64_t word;
+    std::memcpy(&word, from, sizeof word);
+    if (((word - Ones * (CtrlZ + 1)) & ~word & Highs) == 0) continue;
+    for (int i = 0; i < 8; ++i)
+      if (EndsLine(from[i])) return from + i;
+  }
+  while (from < to && !EndsLine(*from)) ++from;
+  return from;
+}
+
 // The rest of the current line, its first `limit` characters kept, past its line end. A Ctrl-Z
 // ends the line and stays.
 void TakeLine(TextFile& file, std::string& line, size_t limit) {
@@ -89,8 +105,7 @@ void TakeLine(TextFile& file, std::string& line, size_t limit) {
     if (file.Position >= file.Buffer.size() && !Refill(file)) return;
     const char* data = file.Buffer.data();
     const size_t size = file.Buffer.size();
-    size_t stop = file.Position;
-    while (stop < size && !EndsLine(data[stop])) ++stop;
+    const size_t stop = static_cast<size_t>(FindLineEnd(data + file.Position, data + size) - data);
     if (line.size() < limit) line.append(data + file.Position, std::min(stop - file.Position, limit - line.size()));
     file.Position = stop;
     if (stop == size) continue;
@@ -118,8 +133,7 @@ void TakeRestOfLine(TextFile& file, Sink sink) {
     if (file.Position >= file.Buffer.size() && !Refill(file)) break;
     const char* data = file.Buffer.data();
     const size_t size = file.Buffer.size();
-    size_t stop = file.Position;
-    while (stop < size && !EndsLine(data[stop])) ++stop;
+    const size_t stop = static_cast<size_t>(FindLineEnd(data + file.Position, data + size) - data);
     sink(std::string_view(data + file.Position, stop - file.Position));
     file.Position = stop;
     if (stop < size) break;
@@ -135,8 +149,7 @@ void TakeLineStart(TextFile& file, std::string& line, size_t limit) {
     if (file.Position >= file.Buffer.size() && !Refill(file)) break;
     const char* data = file.Buffer.data();
     const size_t size = std::min(file.Buffer.size(), file.Position + (limit - line.size()));
-    size_t stop = file.Position;
-    while (stop < size && !EndsLine(data[stop])) ++stop;
+    const size_t stop = static_cast<size_t>(FindLineEnd(data + file.Position, data + size) - data);
     line.append(data + file.Position, stop - file.Position);
     file.Position = stop;
     if (stop < size) break;
