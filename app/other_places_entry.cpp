@@ -5,6 +5,7 @@
 
 #include "console/pipe_codes.h"
 #include "sys/probes.h"
+#include "sys/word_scan.h"
 
 namespace vz {
 
@@ -44,6 +45,10 @@ bool RunsIgmProgram(std::string_view line) {
   size_t start = 0;
   while (start < line.size() && IsBlank(line[start])) ++start;
   size_t end = start;
+  for (; line.size() - end >= 8; end += 8) {
+    const uint64_t word = word_scan::LoadWord(line.data() + end);
+    if (word_scan::HasByte(word, ' ') || word_scan::HasByte(word, '\t')) break;
+  }
   while (end < line.size() && !IsBlank(line[end])) ++end;
   // The first word ends in the program's name, after a directory (a drive, "C:GORVO.EXE", is
   // one too) or alone.

@@ -2,10 +2,10 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 
 #include "console/ansi_sequence.h"
 #include "console/console.h"
+#include "sys/word_scan.h"
 
 namespace vz {
 
@@ -56,19 +56,15 @@ constexpr std::array<bool, 256> WriterBytes = [] {
 
 bool IsWriterByte(char c) { return WriterBytes[static_cast<uint8_t>(c)]; }
 
-// Where the run of bytes from `at` that the writer passes on as they are ends. Eight bytes at a
-// time: a word without a backtick and without a byte below 28 holds none of the writer's own.
+// Where the run of bytes from `at` that the writer passes on as they are ends. A word without a
+// backtick and without a byte below 28 holds none of the writer's own.
 size_t PlainRunEnd(std::string_view text, size_t at) {
-  constexpr uint64_t Ones = 0x0101010101010101u, Highs = 0x8080808080808080u;
   const size_t size = text.size();
   for (; size - at >= 8; at += 8) {
-    uint64_t word;
-    std::memcpy(&word, text.data() + at, sizeof word);
-    const uint64_t backticks = word ^ (Ones * static_cast<uint8_t>(Backtick));
-    if ((((word - Ones * 28) & ~word) | ((backticks - Ones) & ~backticks)) & Highs) {
-      for (size_t i = at; i < at + 8; ++i)
-        if (IsWriterByte(text[i])) return i;
-    }
+    const uint64_t word = word_scan::LoadWord(text.data() + at);
+    if (!word_scan::HasByteBelow(word, 28) && !word_scan::HasByte(word, Backtick)) continue;
+    for (size_t i = at; i < at + 8; ++i)
+      if (IsWriterByte(text[i])) return i;
   }
   while (at < size && !IsWriterByte(text[at])) ++at;
   return at;

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "sys/clock.h"
+#include "sys/word_scan.h"
 #include "sys/runtime.h"
 
 namespace vz {
@@ -42,32 +43,39 @@ void LineFeed() {
 // The bytes the console acts on instead of showing them.
 inline bool IsCursorControl(uint8_t ch) { return ch < 14 && ((1u << ch) & (1u << 7 | 1u << 8 | 1u << 10 | 1u << 13)) != 0; }
 
-constexpr uint64_t Ones = 0x0101010101010101u, Highs = 0x8080808080808080u;
-
-// Eight bytes' cells in two words, where a cell's character is its low byte.
 static_assert(std::is_trivially_copyable_v<Cell>);
 
+// Eight bytes' cells in two words, where a cell's character is its low byte.
 void PutEightCells(Cell* cell, uint64_t bytes, uint8_t attribute) {
   const uint64_t attributes = 0x0001000100010001u * attribute << 8;
   for (uint64_t half : {bytes & 0xFFFFFFFFu, bytes >> 32}) {
     half = (half | half << 16) & 0x0000FFFF0000FFFFu;
     half = (half | half << 8) & 0x00FF00FF00FF00FFu;
     half |= attributes;
-    std::memcpy(static_cast<void*>(cell), &half, sizeof half);  // Cell is trivially copyable
+    std::memcpy(static_cast<void*>(cell), &half, sizeof half);
     cell += 4;
   }
 }
 
 // Puts the first of `count` bytes into the cells from `cell` on, up to one the console acts on;
-// returns how many it put. Eight at a time where a word has no byte below 14, so none of them.
+// returns how many it put. A word without a byte below 14 holds none of those.
 size_t PutPlainRun(Cell* cell, const uint8_t* text, size_t count, uint8_t attribute) {
   size_t at = 0;
   if constexpr (std::endian::native == std::endian::little && sizeof(Cell) == 2) {
-    for (; count - at >= 8; at += 8) {
-      uint64_t word;
-      std::memcpy(&word, text + at, sizeof word);
-      if (((word - Ones * 14) & ~word & Highs) != 0) break;
-      PutEightCells(cell + at, word, attribute);
+    if (count >= 8) {
+      for (; count - at >= 8; at += 8) {
+        const uint64_t word = word_scan::LoadWord(text + at);
+        if (word_scan::HasByteBelow(word, 14)) break;
+        PutEightCells(cell + at, word, attribute);
+      }
+      // The last few bytes as the last eight, some of them put again.
+      if (at < count && count - at < 8) {
+        const uint64_t word = word_scan::LoadWord(text + count - 8);
+        if (!word_scan::HasByteBelow(word, 14)) {
+          PutEightCells(cell + count - 8, word, attribute);
+          return count;
+        }
+      }
     }
   }
   for (; at < count && !IsCursorControl(text[at]); ++at) cell[at] = Cell{text[at], attribute};

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <utility>
 
 #include <fcntl.h>
@@ -12,6 +11,7 @@
 #include "sys/file_names.h"
 #include "sys/file_system.h"
 #include "sys/text_file_io.h"
+#include "sys/word_scan.h"
 
 namespace vz {
 
@@ -82,14 +82,10 @@ int Peek(TextFile& file) {
 
 bool EndsLine(char c) { return c == '\r' || c == '\n' || c == CtrlZ; }
 
-// The first CR, LF or Ctrl-Z in [from, to), or `to`. Eight bytes at a time: a word without a
-// byte below 27 holds none of them, and most words of a list are such.
+// The first CR, LF or Ctrl-Z in [from, to), or `to`; a word without a byte below 27 holds none.
 const char* FindLineEnd(const char* from, const char* to) {
-  constexpr uint64_t Ones = 0x0101010101010101u, Highs = 0x8080808080808080u;
   for (; to - from >= 8; from += 8) {
-    uint64_t word;
-    std::memcpy(&word, from, sizeof word);
-    if (((word - Ones * (CtrlZ + 1)) & ~word & Highs) == 0) continue;
+    if (!word_scan::HasByteBelow(word_scan::LoadWord(from), CtrlZ + 1)) continue;
     for (int i = 0; i < 8; ++i)
       if (EndsLine(from[i])) return from + i;
   }
