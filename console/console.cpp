@@ -41,7 +41,9 @@ void LineFeed() {
 }
 
 // The bytes the console acts on instead of showing them.
-inline bool IsCursorControl(uint8_t ch) { return ch < 14 && ((1u << ch) & (1u << 7 | 1u << 8 | 1u << 10 | 1u << 13)) != 0; }
+inline bool IsCursorControl(uint8_t ch) {
+  return ch < 14 && ((1u << ch) & (1u << 7 | 1u << 8 | 1u << 10 | 1u << 13)) != 0;
+}
 
 static_assert(std::is_trivially_copyable_v<Cell>);
 
