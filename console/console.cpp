@@ -47,16 +47,18 @@ inline bool IsCursorControl(uint8_t ch) {
 
 static_assert(std::is_trivially_copyable_v<Cell>);
 
-// Eight bytes' cells in two words, where a cell's character is its low byte.
-void PutEightCells(Cell* cell, uint64_t bytes, uint8_t attribute) {
+// Four bytes' cells in one word, where a cell's character is its low byte.
+inline void PutFourCells(Cell* cell, uint64_t bytes, uint64_t attributes) {
+  bytes = (bytes | bytes << 16) & 0x0000FFFF0000FFFFu;
+  bytes = (bytes | bytes << 8) & 0x00FF00FF00FF00FFu;
+  bytes |= attributes;
+  std::memcpy(static_cast<void*>(cell), &bytes, sizeof bytes);
+}
+
+inline void PutEightCells(Cell* cell, uint64_t bytes, uint8_t attribute) {
   const uint64_t attributes = 0x0001000100010001u * attribute << 8;
-  for (uint64_t half : {bytes & 0xFFFFFFFFu, bytes >> 32}) {
-    half = (half | half << 16) & 0x0000FFFF0000FFFFu;
-    half = (half | half << 8) & 0x00FF00FF00FF00FFu;
-    half |= attributes;
-    std::memcpy(static_cast<void*>(cell), &half, sizeof half);
-    cell += 4;
-  }
+  PutFourCells(cell, bytes & 0xFFFFFFFFu, attributes);
+  PutFourCells(cell + 4, bytes >> 32, attributes);
 }
 
 // Puts the first of `count` bytes into the cells from `cell` on, up to one the console acts on;
