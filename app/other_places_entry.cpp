@@ -5,6 +5,7 @@
 
 #include "console/pipe_codes.h"
 #include "sys/probes.h"
+#include "sys/word_scan.h"
 
 namespace vz {
 
@@ -34,16 +35,32 @@ std::string ShownWords(std::string_view line) {
   return words;
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
 }  // namespace
 
+// Called for every line of a long list: plain loops, no copies.
 bool RunsIgmProgram(std::string_view line) {
   if (line.starts_with(';')) return false;
-  const size_t start = line.find_first_not_of(Blanks);
-  if (start == std::string_view::npos) return false;
-  std::string_view word = line.substr(start, line.find_first_of(Blanks, start) - start);
-  if (const size_t directoryEnd = word.find_last_of("\\/:"); directoryEnd != std::string_view::npos)
-    word.remove_prefix(directoryEnd + 1);  // a drive ("C:GORVO.EXE") is a directory too
-  return UpperText(word) == "GORVO.EXE";
+  size_t start = 0;
+  while (start < line.size() && IsBlank(line[start])) ++start;
+  size_t end = start;
+  for (; line.size() - end >= 8; end += 8) {
+    const uint64_t word = word_scan::LoadWord(line.data() + end);
+    if (word_scan::HasByte(word, ' ') || word_scan::HasByte(word, '\t')) break;
+  }
+  while (end < line.size() && !IsBlank(line[end])) ++end;
+  // The first word ends in the program's name, after a directory (a drive, "C:GORVO.EXE", is
+  // one too) or alone.
+  constexpr std::string_view Program = "GORVO.EXE";
+  if (end - start < Program.size()) return false;
+  const size_t name = end - Program.size();
+  if (name > start && line[name - 1] != '\\' && line[name - 1] != '/' && line[name - 1] != ':') return false;
+  for (size_t i = 0; i < Program.size(); ++i) {
+    const char c = line[name + i];
+    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != Program[i]) return false;
+  }
+  return true;
 }
 
 bool NamesIgm(std::string_view line) { return ShownWords(line) == "GORVO WIXTEL"; }

@@ -5,6 +5,7 @@
 
 #include "console/ansi_sequence.h"
 #include "console/console.h"
+#include "sys/word_scan.h"
 
 namespace vz {
 
@@ -54,6 +55,20 @@ constexpr std::array<bool, 256> WriterBytes = [] {
 }();
 
 bool IsWriterByte(char c) { return WriterBytes[static_cast<uint8_t>(c)]; }
+
+// Where the run of bytes from `at` that the writer passes on as they are ends. A word without a
+// backtick and without a byte below 28 holds none of the writer's own.
+size_t PlainRunEnd(std::string_view text, size_t at) {
+  const size_t size = text.size();
+  for (; size - at >= 8; at += 8) {
+    const uint64_t word = word_scan::LoadWord(text.data() + at);
+    if (!word_scan::HasByteBelow(word, 28) && !word_scan::HasByte(word, Backtick)) continue;
+    for (size_t i = at; i < at + 8; ++i)
+      if (IsWriterByte(text[i])) return i;
+  }
+  while (at < size && !IsWriterByte(text[at])) ++at;
+  return at;
+}
 
 void ForgetSequence() {
   Writer.InSequence = false;
@@ -134,8 +149,7 @@ void WriteCoded(std::string_view text) {
   size_t at = 0;
   while (at < size) {
     if (!Writer.InSequence && !IsWriterByte(text[at])) {
-      size_t end = at + 1;
-      while (end < size && !IsWriterByte(text[end])) ++end;
+      const size_t end = PlainRunEnd(text, at + 1);
       WriteText(text.substr(at, end - at));
       at = end;
       continue;

@@ -1,10 +1,14 @@
 #include "console/console.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <chrono>
+#include <cstring>
+#include <type_traits>
 
 #include "sys/clock.h"
+#include "sys/word_scan.h"
 #include "sys/runtime.h"
 
 namespace vz {
@@ -37,7 +41,50 @@ void LineFeed() {
 }
 
 // The bytes the console acts on instead of showing them.
-inline bool IsCursorControl(uint8_t ch) { return ch == 7 || ch == 8 || ch == 10 || ch == 13; }
+inline bool IsCursorControl(uint8_t ch) {
+  return ch < 14 && ((1u << ch) & (1u << 7 | 1u << 8 | 1u << 10 | 1u << 13)) != 0;
+}
+
+static_assert(std::is_trivially_copyable_v<Cell>);
+
+// Four bytes' cells in one word, where a cell's character is its low byte.
+inline void PutFourCells(Cell* cell, uint64_t bytes, uint64_t attributes) {
+  bytes = (bytes | bytes << 16) & 0x0000FFFF0000FFFFu;
+  bytes = (bytes | bytes << 8) & 0x00FF00FF00FF00FFu;
+  bytes |= attributes;
+  std::memcpy(static_cast<void*>(cell), &bytes, sizeof bytes);
+}
+
+inline void PutEightCells(Cell* cell, uint64_t bytes, uint8_t attribute) {
+  const uint64_t attributes = 0x0001000100010001u * attribute << 8;
+  PutFourCells(cell, bytes & 0xFFFFFFFFu, attributes);
+  PutFourCells(cell + 4, bytes >> 32, attributes);
+}
+
+// Puts the first of `count` bytes into the cells from `cell` on, up to one the console acts on;
+// returns how many it put. A word without a byte below 14 holds none of those.
+size_t PutPlainRun(Cell* cell, const uint8_t* text, size_t count, uint8_t attribute) {
+  size_t at = 0;
+  if constexpr (std::endian::native == std::endian::little && sizeof(Cell) == 2) {
+    if (count >= 8) {
+      for (; count - at >= 8; at += 8) {
+        const uint64_t word = word_scan::LoadWord(text + at);
+        if (word_scan::HasByteBelow(word, 14)) break;
+        PutEightCells(cell + at, word, attribute);
+      }
+      // The last few bytes as the last eight, some of them put again.
+      if (at < count && count - at < 8) {
+        const uint64_t word = word_scan::LoadWord(text + count - 8);
+        if (!word_scan::HasByteBelow(word, 14)) {
+          PutEightCells(cell + count - 8, word, attribute);
+          return count;
+        }
+      }
+    }
+  }
+  for (; at < count && !IsCursorControl(text[at]); ++at) cell[at] = Cell{text[at], attribute};
+  return at;
+}
 
 inline void PutChar(uint8_t ch) {
   switch (ch) {
@@ -113,19 +160,17 @@ void WriteText(std::string_view text) {
   const auto* const end = next + text.size();
   while (next < end) {
     // Plain bytes that stay on the cursor's row go straight into the cells.
-    Cell* cell = &CellAt(Console.Column, Console.Row);
-    const auto* const rowEnd = next + std::min<ptrdiff_t>(end - next, ScreenColumns - Console.Column + 1);
-    const auto* const runStart = next;
-    const uint8_t attribute = Console.TextAttribute;
-    while (next < rowEnd && !IsCursorControl(*next)) *cell++ = Cell{*next++, attribute};
-    if (next > runStart) {
-      Console.Column += static_cast<int>(next - runStart);
+    const size_t room = std::min<size_t>(static_cast<size_t>(end - next), ScreenColumns - Console.Column + 1);
+    const size_t run = PutPlainRun(&CellAt(Console.Column, Console.Row), next, room, Console.TextAttribute);
+    if (run > 0) {
+      next += run;
+      Console.Column += static_cast<int>(run);
       if (Console.Column > ScreenColumns) {
         Console.Column = 1;
         LineFeed();
       }
     }
-    if (next < end && IsCursorControl(*next)) PutChar(*next++);
+    if (run < room) PutChar(*next++);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "console/display.h"
@@ -34,12 +35,12 @@ class ScreenCellRing {
   }
   // Row 1 goes, the others move up one, and row 25 is `blank`.
   void ScrollUp(const Cell& blank) {
-    // A row of blanks kept ready: copying it is several times faster than filling cell by cell.
-    if (!(blank == blankRowCell_)) {
-      blankRow_.fill(blank);
-      blankRowCell_ = blank;
-    }
-    std::copy(blankRow_.begin(), blankRow_.end(), cells_.begin() + top_ * ScreenColumns);
+    // Four cells a store: a listing scrolls once a line, in colours that change from line to line.
+    uint64_t four = 0;
+    for (int i = 0; i < 4; ++i) std::memcpy(reinterpret_cast<char*>(&four) + i * sizeof blank, &blank, sizeof blank);
+    auto* row = reinterpret_cast<char*>(&cells_[static_cast<size_t>(top_) * ScreenColumns]);
+    static_assert(sizeof(Cell) == 2 && ScreenColumns % 4 == 0);
+    for (size_t at = 0; at < ScreenColumns * sizeof(Cell); at += sizeof four) std::memcpy(row + at, &four, sizeof four);
     top_ = top_ + 1 < ScreenRows ? top_ + 1 : 0;
   }
 
@@ -77,8 +78,6 @@ class ScreenCellRing {
 
   mutable ScreenBuffer cells_{};
   mutable int top_ = 0;  // the stored row that shows as row 1
-  std::array<Cell, ScreenColumns> blankRow_{};
-  Cell blankRowCell_{};  // what blankRow_ holds
 };
 
 struct ConsoleState {

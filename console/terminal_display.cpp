@@ -273,7 +273,9 @@ void TerminalDisplay::PollInput(int timeoutMilliseconds) {
   const int wake = WakeFd() >= 0 ? static_cast<int>(count) : -1;
   if (WakeFd() >= 0) watched[count++] = {WakeFd(), POLLIN, 0};
 
-  if (poll(watched, count, timeoutMilliseconds) <= 0) return;  // timed out, or a signal came
+  const int ready = poll(watched, count, timeoutMilliseconds);
+  if (ready == 0) quietAt_ = std::chrono::steady_clock::now();
+  if (ready <= 0) return;  // timed out, or a signal came
   if (wake >= 0 && (watched[wake].revents & POLLIN) != 0) {
     // A signal first (a resize decides whether keys count): the input waits for the next poll.
     DrainWakes();
@@ -334,10 +336,16 @@ Key TerminalDisplay::ReadKey() {
   return key;
 }
 
+namespace {
+constexpr auto QuietLookAhead = std::chrono::microseconds(500);
+}  // namespace
+
 bool TerminalDisplay::KeyAvailable() {
   if (!entered_ || gone_) return false;
   ServiceEvents(true);
-  PollInput(0);
+  // The prompt's frames look for a key right after their timed wait found none: one system
+  // call a frame fewer. A key that comes in between is seen at the next look.
+  if (std::chrono::steady_clock::now() - quietAt_ > QuietLookAhead) PollInput(0);
   decoder_.TimePassed(clock_.SteadyNow(), events_);
   Deliver();
   // A pending Ctrl-Break counts, so that a loop waiting for a key reads it and ends.

@@ -9,6 +9,7 @@
 // on its own screen leaves its last screen on the user's, so its last messages stay visible.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <optional>
 #include <string>
@@ -78,6 +79,8 @@ class TerminalDisplay : public Display {
   bool entered_ = false;
   bool onProgramScreen_ = false;
   bool tooSmallShown_ = false;
+  // When a poll last found the terminal quiet: a look for keys just after needs no poll of its own.
+  std::chrono::steady_clock::time_point quietAt_{};
   bool gone_ = false;             // the terminal failed: no more writes, key reads fail
 };
 

@@ -11,6 +11,7 @@
 #include "sys/file_names.h"
 #include "sys/file_system.h"
 #include "sys/text_file_io.h"
+#include "sys/word_scan.h"
 
 namespace vz {
 
@@ -81,6 +82,17 @@ int Peek(TextFile& file) {
 
 bool EndsLine(char c) { return c == '\r' || c == '\n' || c == CtrlZ; }
 
+// The first CR, LF or Ctrl-Z in [from, to), or `to`; a word without a byte below 27 holds none.
+const char* FindLineEnd(const char* from, const char* to) {
+  for (; to - from >= 8; from += 8) {
+    if (!word_scan::HasByteBelow(word_scan::LoadWord(from), CtrlZ + 1)) continue;
+    for (int i = 0; i < 8; ++i)
+      if (EndsLine(from[i])) return from + i;
+  }
+  while (from < to && !EndsLine(*from)) ++from;
+  return from;
+}
+
 // The rest of the current line, its first `limit` characters kept, past its line end. A Ctrl-Z
 // ends the line and stays.
 void TakeLine(TextFile& file, std::string& line, size_t limit) {
@@ -89,8 +101,7 @@ void TakeLine(TextFile& file, std::string& line, size_t limit) {
     if (file.Position >= file.Buffer.size() && !Refill(file)) return;
     const char* data = file.Buffer.data();
     const size_t size = file.Buffer.size();
-    size_t stop = file.Position;
-    while (stop < size && !EndsLine(data[stop])) ++stop;
+    const size_t stop = static_cast<size_t>(FindLineEnd(data + file.Position, data + size) - data);
     if (line.size() < limit) line.append(data + file.Position, std::min(stop - file.Position, limit - line.size()));
     file.Position = stop;
     if (stop == size) continue;
@@ -118,8 +129,7 @@ void TakeRestOfLine(TextFile& file, Sink sink) {
     if (file.Position >= file.Buffer.size() && !Refill(file)) break;
     const char* data = file.Buffer.data();
     const size_t size = file.Buffer.size();
-    size_t stop = file.Position;
-    while (stop < size && !EndsLine(data[stop])) ++stop;
+    const size_t stop = static_cast<size_t>(FindLineEnd(data + file.Position, data + size) - data);
     sink(std::string_view(data + file.Position, stop - file.Position));
     file.Position = stop;
     if (stop < size) break;
@@ -135,8 +145,7 @@ void TakeLineStart(TextFile& file, std::string& line, size_t limit) {
     if (file.Position >= file.Buffer.size() && !Refill(file)) break;
     const char* data = file.Buffer.data();
     const size_t size = std::min(file.Buffer.size(), file.Position + (limit - line.size()));
-    size_t stop = file.Position;
-    while (stop < size && !EndsLine(data[stop])) ++stop;
+    const size_t stop = static_cast<size_t>(FindLineEnd(data + file.Position, data + size) - data);
     line.append(data + file.Position, stop - file.Position);
     file.Position = stop;
     if (stop < size) break;

@@ -40,7 +40,9 @@ TEST_F(ConsoleTest, WritesAdvanceWrapAndScroll) {
 TEST_F(ConsoleTest, WritingATextIsWritingItsCharactersOneByOne) {
   // Texts heavy in line ends, backspaces and bells, from places near the screen's edges.
   std::mt19937 random(20261212);
-  const uint8_t alphabet[] = {'a', 'b', 7, 8, 10, 13, 0, 255, 250};
+  // Some rounds have long runs without control characters, which go in words of eight bytes.
+  const uint8_t alphabet[] = {'a', 'b', 7, 8, 10, 13, 0, 255, 250, 6, 9, 12, 14};
+  const uint8_t glyphs[] = {'a', 0, 255, 6, 9, 12, 14, 128};
   auto writeFromCleanScreen = [](int column, int row, const auto& write) {
     Console.ScreenCells.fill(Cell{});
     MoveCursor(column, row);
@@ -49,7 +51,10 @@ TEST_F(ConsoleTest, WritingATextIsWritingItsCharactersOneByOne) {
   };
   for (int round = 0; round < 500; ++round) {
     std::string text(random() % 300, ' ');
-    for (char& c : text) c = static_cast<char>(alphabet[random() % sizeof alphabet]);
+    const bool longRuns = round % 2 == 1;
+    for (char& c : text)
+      c = static_cast<char>(longRuns && random() % 40 != 0 ? glyphs[random() % sizeof glyphs]
+                                                          : alphabet[random() % sizeof alphabet]);
     const int column = 1 + static_cast<int>(random() % 80), row = 1 + static_cast<int>(random() % 25);
     Console.TextAttribute = static_cast<uint8_t>(random());
     auto whole = writeFromCleanScreen(column, row, [&] { WriteText(text); });

@@ -93,5 +93,31 @@ TEST(EntryName, IsTheModulesNameWhateverItsColours) {
   for (const auto& c : cases) EXPECT_EQ(NamesIgm(c.line), c.ours) << c.line;
 }
 
+TEST(EntryCommand, IsTheProgramsFileNameEndingTheFirstWord) {
+  struct {
+    const char* line;
+    bool ours;
+  } const cases[] = {
+      {"GORVO.EXE", true},
+      {"gorvo.exe", true},
+      {"C:GORVO.EXE", true},
+      {"c:\\doors\\gorvo\\Gorvo.Exe *", true},
+      {"/bbs/a-rather-long-directory-name/igms/gorvo/GORVO.EXE\t*", true},
+      {" \t \t GORVO.EXE", true},
+      {"/x/GORVO.EXE/", false},
+      {"/x/XGORVO.EXE", false},
+      {"/x/GORVO.EXEX *", false},
+      {"/x/GORVO.EX", false},
+      {"/x/GORVO_EXE", false},
+      {"GORVO.EXE:", false},
+      {"; GORVO.EXE", false},
+      {"/bbs/a-rather-long-directory-name/igms/RUN.EXE GORVO.EXE", false},
+      {"ORVO.EXE", false},
+      {" \t ", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RunsIgmProgram(c.line), c.ours) << c.line;
+}
+
 }  // namespace
 }  // namespace vz

@@ -106,6 +106,46 @@ TEST_F(TextFileTest, WholeLinesSurviveBufferBoundaries) {
   EXPECT_EQ(ReadFileBytes("copy.txt"), straddling + "\r\n" + longLine + "\r\nz\r\n");
 }
 
+TEST_F(TextFileTest, LineEndsAreFoundAtEveryPlaceAmongNearMisses) {
+  // Lines of every length up to three words and a bit, of bytes close to the line ends (tab,
+  // Esc, bytes 25 and 27, high bytes), each ended in one of the three ways.
+  const std::string fillers = "\t\x1b\x19\x1c\xff\x80\x7f a";
+  const std::string ends[] = {"\r\n", "\n", "\r"};
+  std::string list, expectedCopy;
+  std::vector<std::string> lines;
+  for (size_t length = 0; length <= 27; ++length) {
+    for (size_t shift = 0; shift < 3; ++shift) {
+      std::string line;
+      for (size_t i = 0; i < length; ++i) line += fillers[(i + shift + length) % fillers.size()];
+      // An empty line ends in CR LF: after a lone CR, a lone LF would join it.
+      const std::string& end = line.empty() ? ends[0] : ends[(length + shift) % 3];
+      list += line + end;
+      expectedCopy += line + "\r\n";
+      lines.push_back(line);
+    }
+  }
+  // The data ends at a Ctrl-Z within a line, among ordinary bytes.
+  lines.push_back("0123456789a");
+  expectedCopy += "0123456789a\r\n";
+  WriteFileBytes("near.txt", list + "0123456789a\x1a" + "after the end of the data");
+  TextFile file;
+  BindFile(file, "near.txt");
+  OpenForReading(file);
+  TextFile copy;
+  BindFile(copy, "copy.txt");
+  CreateForWriting(copy);
+  ShortText start;
+  for (const std::string& expected : lines) {
+    ReadLineStart(file, start);
+    ASSERT_EQ(start, expected);
+    WriteText(copy, start);
+    CopyRestOfLine(file, copy);
+  }
+  EXPECT_TRUE(AtEndOfFile(file));
+  CloseFile(copy);
+  EXPECT_EQ(ReadFileBytes("copy.txt"), expectedCopy);
+}
+
 // ---- reading integers ----
 
 struct IntegerCase {

@@ -1,0 +1,26 @@
+// Looking at text eight bytes at a time: most bytes of a long list are ordinary, and one test
+// of a 64-bit word tells that none of its eight bytes is one the caller stops at.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace vz::word_scan {
+
+constexpr uint64_t Ones = 0x0101010101010101u;
+constexpr uint64_t Highs = 0x8080808080808080u;
+
+// The eight bytes at `bytes` (any alignment), the first in the lowest bits on a little-endian machine.
+inline uint64_t LoadWord(const void* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// Whether a byte of `word` is below `limit` (at most 128). Exact for the word as a whole.
+constexpr bool HasByteBelow(uint64_t word, uint8_t limit) { return ((word - Ones * limit) & ~word & Highs) != 0; }
+
+// Whether a byte of `word` is `value`.
+constexpr bool HasByte(uint64_t word, uint8_t value) { return HasByteBelow(word ^ (Ones * value), 1); }
+
+}  // namespace vz::word_scan
