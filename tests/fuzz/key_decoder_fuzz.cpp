@@ -13,9 +13,12 @@ bool IsDefined(const vz::InputEvent& event) {
   if (event.Kind != vz::InputKind::Key) return event.Pressed.Code == 0 && event.Pressed.Scan == 0;
   const vz::Key key = event.Pressed;
   if (key.Code != 0) return key.Scan == 0 && key.Code != 3 && key.Code != 26 && key.Code != 127;
-  return key.Scan == 15 || (key.Scan >= 59 && key.Scan <= 68) || key.Scan == 71 || key.Scan == 72 ||
-         key.Scan == 73 || key.Scan == 75 || key.Scan == 77 || (key.Scan >= 79 && key.Scan <= 83) ||
-         key.Scan == 133 || key.Scan == 134;
+  const int scan = key.Scan;
+  // Shift-Tab, the PC's Alt keys (letters, digits, punctuation, Backspace, Enter, Tab), the
+  // function and cursor keys.
+  return (scan >= 14 && scan <= 28) || (scan >= 30 && scan <= 41) || (scan >= 43 && scan <= 53) ||
+         (scan >= 59 && scan <= 68) || scan == 71 || scan == 72 || scan == 73 || scan == 75 || scan == 77 ||
+         (scan >= 79 && scan <= 83) || (scan >= 120 && scan <= 131) || scan == 133 || scan == 134 || scan == 165;
 }
 
 }  // namespace
