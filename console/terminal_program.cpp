@@ -76,11 +76,7 @@ int RunOnTerminal(void (*program)(), std::optional<GlyphEncoding> encoding) {
   Console.Screen = nullptr;
   if (tty >= 0) close(tty);
 
-  const std::string report = DefaultErrorReport();
-  std::fwrite(report.data(), 1, report.size(), stdout);
-  std::fflush(stdout);
-  const std::string notes = UserNotesText();
-  std::fwrite(notes.data(), 1, notes.size(), stderr);
+  WriteEndReports();
   // A signal that came when nothing waited any more still ends the process as it asked.
   if (int signal = TakeTerminationSignal(); signal != 0) EndBySignal(signal);
   return ProcessExitCode();

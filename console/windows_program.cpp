@@ -37,11 +37,7 @@ int RunOnWindowsConsole(void (*program)()) {
   SetClock(nullptr);
   Console.Screen = nullptr;
 
-  const std::string report = DefaultErrorReport();
-  std::fwrite(report.data(), 1, report.size(), stdout);
-  std::fflush(stdout);
-  const std::string notes = UserNotesText();
-  std::fwrite(notes.data(), 1, notes.size(), stderr);
+  WriteEndReports();
   return ProcessExitCode();
 }
 

@@ -106,6 +106,14 @@ void CheckStopRequests() {
   if (stopCheck != nullptr) stopCheck();
 }
 
+void WriteEndReports() {
+  const std::string report = DefaultErrorReport();
+  std::fwrite(report.data(), 1, report.size(), stdout);
+  std::fflush(stdout);
+  const std::string notes = UserNotesText();
+  std::fwrite(notes.data(), 1, notes.size(), stderr);
+}
+
 int ProcessExitCode() { return Runtime.ExitCode & 0xFF; }
 
 void ResetRuntime() { Runtime = RuntimeState{}; }

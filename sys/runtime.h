@@ -98,6 +98,9 @@ std::string UserNotesText();
 using StopCheck = void (*)();
 void SetStopCheck(StopCheck check);  // nullptr: none
 void CheckStopRequests();
+// Once the screen is given back: the default report on standard output, then the notes on
+// standard error.
+void WriteEndReports();
 // The exit code the process ends with (its low byte).
 int ProcessExitCode();
 
