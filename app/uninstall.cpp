@@ -1,6 +1,5 @@
 #include "app/uninstall.h"
 
-#include <charconv>
 #include <string>
 
 #include "app/directories.h"
@@ -13,6 +12,7 @@
 #include "console/console.h"
 #include "console/edit_field.h"
 #include "console/pipe_codes.h"
+#include "console/scrolling_listing.h"
 #include "sys/clock.h"
 #include "sys/probes.h"
 #include "sys/runtime.h"
@@ -22,27 +22,6 @@
 namespace vz {
 
 bool EntryFound = false;
-
-namespace {
-
-// WriteCodedLine("  `2(`0" + count + "`2) " + line), cut to 255 characters, without building
-// that text and reading its colour codes again for every line of a long list.
-void ShowNumberedLine(int16_t count, std::string_view line) {
-  char digits[8];
-  const auto end = std::to_chars(digits, digits + sizeof digits, count);
-  const auto length = static_cast<size_t>(end.ptr - digits);
-  WriteText("  ");
-  SetForeground(2);
-  WriteText("(");
-  SetForeground(10);
-  WriteText(std::string_view(digits, length));
-  SetForeground(2);
-  WriteText(") ");
-  const size_t codedLength = std::string_view("  `2(`0`2) ").size() + length;
-  WriteCodedLine(line.substr(0, ShortTextCapacity - codedLength));
-}
-
-}  // namespace
 
 bool AskListDirectory() {
   WriteCodedLine("");
@@ -82,27 +61,38 @@ void RemoveOtherPlacesEntry() {
   int16_t entryCount = 0;
   EntryFound = false;
   // Every line is shown and numbered by its first 255 characters, which are also what is
-  // matched; the copy carries each line over whole, piece by piece.
+  // matched. Most lines lie whole in what was read ahead and are copied from there; a longer
+  // one is carried over piece by piece.
   ShortText lineBuffer;
-  do {
-    ReadLineStart(list, lineBuffer);
-    ++entryCount;
-    ShowNumberedLine(entryCount, lineBuffer);
-    if (RunsIgmProgram(lineBuffer)) {
-      WriteCodedLine("  `4** `%RADD!  I found it... `4**");
-      EntryFound = true;
-      skipNextLine = true;
-      SkipRestOfLine(list);
-    } else {
-      if (!skipNextLine) {
+  {
+    ScrollingListing listing("  `2(`0", "`2) ");
+    do {
+      std::string_view line;
+      const bool whole = TakeBufferedLine(list, line);
+      if (!whole) {
+        ReadLineStart(list, lineBuffer);
+        line = lineBuffer;
+      }
+      const std::string_view start = line.substr(0, ShortTextCapacity);
+      listing.WriteLine(++entryCount, start);
+      if (RunsIgmProgram(start)) {
+        listing.WriteLine("  `4** `%RADD!  I found it... `4**");
+        EntryFound = true;
+        skipNextLine = true;
+        if (!whole) SkipRestOfLine(list);
+        continue;
+      }
+      if (skipNextLine) {
+        if (!whole) SkipRestOfLine(list);
+      } else if (whole) {
+        WriteTextLine(copy, line);
+      } else {
         WriteText(copy, lineBuffer);
         CopyRestOfLine(list, copy);
-      } else {
-        SkipRestOfLine(list);
       }
       skipNextLine = false;
-    }
-  } while (!AtEndOfFile(list));
+    } while (!AtEndOfFile(list));
+  }
   // The copy replaces the list in one step: the list is never erased first. The list is closed
   // before, as some systems refuse to rename over an open file.
   CloseFile(list);

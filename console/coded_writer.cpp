@@ -70,13 +70,6 @@ size_t PlainRunEnd(std::string_view text, size_t at) {
   return at;
 }
 
-void ForgetSequence() {
-  Writer.InSequence = false;
-  Writer.AfterEscape = false;
-  Writer.SequenceBuffer.Clear();
-  Ansi.Bold = false;
-  Ansi.Blink = false;
-}
 
 // One blank, then blanks up to the next column that is a multiple of 8.
 void WriteTab() {
@@ -85,20 +78,6 @@ void WriteTab() {
   } while (CursorColumn() % 8 != 0);
 }
 
-int ForegroundOfCode(char code) {
-  switch (code) {
-    case '0': return 10;
-    case '!': return 11;
-    case '@': return 12;
-    case '#': return 13;
-    case '$': return 14;
-    case '%': return 15;
-    case 'b': return 20;  // red, blinking
-    default:
-      if (code >= '1' && code <= '9') return code - '0';
-      return -1;
-  }
-}
 
 // The code after a backtick at text[at]; returns how many characters after the backtick it
 // consumed. "`r" takes one more character whatever it is, when the text still has one.
@@ -142,6 +121,29 @@ void CollectSequence(char c) {
 }
 
 }  // namespace
+
+void ForgetSequence() {
+  Writer.InSequence = false;
+  Writer.AfterEscape = false;
+  Writer.SequenceBuffer.Clear();
+  Ansi.Bold = false;
+  Ansi.Blink = false;
+}
+
+int ForegroundOfCode(char code) {
+  switch (code) {
+    case '0': return 10;
+    case '!': return 11;
+    case '@': return 12;
+    case '#': return 13;
+    case '$': return 14;
+    case '%': return 15;
+    case 'b': return 20;  // red, blinking
+    default:
+      if (code >= '1' && code <= '9') return code - '0';
+      return -1;
+  }
+}
 
 void WriteCoded(std::string_view text) {
   ForgetSequence();  // every text starts afresh, also an empty one

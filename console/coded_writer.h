@@ -14,4 +14,9 @@ namespace vz {
 void WriteCoded(std::string_view text);
 void WriteCodedLine(std::string_view text);  // WriteCoded, then a line end
 
+// For writers that read the codes themselves: the foreground a backtick and `code` set (-1 when
+// none), and the fresh start of every text.
+int ForegroundOfCode(char code);
+void ForgetSequence();
+
 }  // namespace vz

@@ -21,6 +21,7 @@ namespace {
 // Console writes and key reads are automatic operations: Ctrl-Break ends the program there,
 // after "^C" and a line end, and so does an I/O error left pending by a tested operation.
 void BeforeConsoleIo() {
+  DrawWaiting();
   if (BreakRequested != 0) {
     BreakRequested = 0;
     WriteText("^C");
@@ -101,7 +102,7 @@ inline void PutChar(uint8_t ch) {
       Console.Column = 1;
       return;
     default:
-      CellAt(Console.Column, Console.Row) = Cell{ch, Console.TextAttribute};
+      Console.ScreenCells.At(Console.Column, Console.Row) = Cell{ch, Console.TextAttribute};
       if (++Console.Column > ScreenColumns) {
         Console.Column = 1;
         LineFeed();
@@ -119,34 +120,54 @@ void StartConsole(Display& display) {
 }
 
 void MoveCursor(int column, int row) {
+  DrawWaiting();
   if (column < 1 || column > ScreenColumns || row < 1 || row > ScreenRows) return;
   Console.Column = column;
   Console.Row = row;
 }
 
-int CursorColumn() { return Console.Column; }
-int CursorRow() { return Console.Row; }
+int CursorColumn() {
+  DrawWaiting();
+  return Console.Column;
+}
+
+int CursorRow() {
+  DrawWaiting();
+  return Console.Row;
+}
 
 void ClearScreen() {
+  DrawWaiting();
   Console.ScreenCells.fill(Cell{' ', Console.TextAttribute});
   Console.Column = 1;
   Console.Row = 1;
 }
 
 void ClearToLineEnd() {
+  DrawWaiting();
   for (int column = Console.Column; column <= ScreenColumns; ++column)
     CellAt(column, Console.Row) = Cell{' ', Console.TextAttribute};
 }
 
-void SetForeground(int colour) {
-  uint8_t attribute = Console.TextAttribute & 0x70;
+uint8_t WithForeground(uint8_t attribute, int colour) {
+  attribute &= 0x70;
   attribute |= static_cast<uint8_t>(colour & 0x0F);
   if ((colour & 0xF0) != 0) attribute |= 0x80;  // 16 and above blink
-  Console.TextAttribute = attribute;
+  return attribute;
+}
+
+uint8_t WithBackground(uint8_t attribute, int colour) {
+  return static_cast<uint8_t>((attribute & 0x8F) | ((colour & 7) << 4));
+}
+
+void SetForeground(int colour) {
+  DrawWaiting();
+  Console.TextAttribute = WithForeground(Console.TextAttribute, colour);
 }
 
 void SetBackground(int colour) {
-  Console.TextAttribute = static_cast<uint8_t>((Console.TextAttribute & 0x8F) | ((colour & 7) << 4));
+  DrawWaiting();
+  Console.TextAttribute = WithBackground(Console.TextAttribute, colour);
 }
 
 void WriteChar(uint8_t ch) {
@@ -156,12 +177,16 @@ void WriteChar(uint8_t ch) {
 
 void WriteText(std::string_view text) {
   BeforeConsoleIo();
+  PutText(text);
+}
+
+void PutText(std::string_view text) {
   const auto* next = reinterpret_cast<const uint8_t*>(text.data());
   const auto* const end = next + text.size();
   while (next < end) {
     // Plain bytes that stay on the cursor's row go straight into the cells.
     const size_t room = std::min<size_t>(static_cast<size_t>(end - next), ScreenColumns - Console.Column + 1);
-    const size_t run = PutPlainRun(&CellAt(Console.Column, Console.Row), next, room, Console.TextAttribute);
+    const size_t run = PutPlainRun(&Console.ScreenCells.At(Console.Column, Console.Row), next, room, Console.TextAttribute);
     if (run > 0) {
       next += run;
       Console.Column += static_cast<int>(run);
@@ -176,11 +201,16 @@ void WriteText(std::string_view text) {
 
 void WriteLineEnd() {
   BeforeConsoleIo();
+  PutLineEnd();
+}
+
+void PutLineEnd() {
   PutChar(13);
   PutChar(10);
 }
 
 void PresentScreen() {
+  DrawWaiting();
   if (Console.Screen != nullptr) Console.Screen->Present(Console);
 }
 

@@ -80,6 +80,9 @@ class ScreenCellRing {
   mutable int top_ = 0;  // the stored row that shows as row 1
 };
 
+// Draws what a writer holds back (console/scrolling_listing.h); see ConsoleState::Waiting.
+using WaitingDrawer = void (*)();
+
 struct ConsoleState {
   ScreenCellRing ScreenCells{};
   uint8_t TextAttribute = 0x07;
@@ -88,6 +91,9 @@ struct ConsoleState {
   bool CursorVisible = true;
   int PendingScanCode = -1;    // the second half of an extended key, -1 when none
   Display* Screen = nullptr;
+  // Set while written lines wait to be drawn: every console operation calls it first, so that
+  // everything is drawn in the order it was written.
+  WaitingDrawer Waiting = nullptr;
 };
 extern ConsoleState Console;
 
@@ -97,7 +103,14 @@ extern volatile int BreakRequested;
 // Makes the console ready on a display: blank cells in light grey on black, cursor at (1, 1).
 void StartConsole(Display& display);
 
-inline Cell& CellAt(int column, int row) { return Console.ScreenCells.At(column, row); }
+inline void DrawWaiting() {
+  if (Console.Waiting != nullptr) Console.Waiting();
+}
+
+inline Cell& CellAt(int column, int row) {
+  DrawWaiting();
+  return Console.ScreenCells.At(column, row);
+}
 
 void MoveCursor(int column, int row);
 int CursorColumn();
@@ -109,6 +122,13 @@ void SetBackground(int colour);
 void WriteChar(uint8_t ch);
 void WriteText(std::string_view text);
 void WriteLineEnd();
+// For drawing what was written earlier: WriteText and WriteLineEnd without acting on a Ctrl-C or
+// an I/O error, and without drawing what waits.
+void PutText(std::string_view text);
+void PutLineEnd();
+// The text attribute after SetForeground or SetBackground.
+uint8_t WithForeground(uint8_t attribute, int colour);
+uint8_t WithBackground(uint8_t attribute, int colour);
 int GetKey();
 bool KeyWaiting();
 void PauseMilliseconds(int milliseconds);

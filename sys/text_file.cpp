@@ -467,6 +467,19 @@ void SkipRestOfLine(TextFile& file, const Where& where) {
   CheckIo(where);
 }
 
+bool TakeBufferedLine(TextFile& file, std::string_view& line) {
+  if (file.Mode != FileMode::Reading || file.LineOpen || Blocked()) return false;
+  const char* data = file.Buffer.data();
+  const size_t size = file.Buffer.size();
+  if (file.Position >= size) return false;
+  const size_t stop = static_cast<size_t>(FindLineEnd(data + file.Position, data + size) - data);
+  // A CR as the buffer's last byte may be the first half of a CR LF still on the disk.
+  if (stop + 1 >= size || data[stop] == CtrlZ) return false;
+  line = std::string_view(data + file.Position, stop - file.Position);
+  file.Position = stop + (data[stop] == '\r' && data[stop + 1] == '\n' ? 2 : 1);
+  return true;
+}
+
 void ReadInteger(TextFile& file, int32_t& value, const Where& where) {
   ReadIntegerBody(file, value);
   CheckIo(where);
@@ -496,6 +509,14 @@ void WriteInteger(TextFile& file, int32_t value, const Where& where) {
 
 void WriteLineEnd(TextFile& file, const Where& where) {
   WriteBody(file, "\r\n");
+  CheckIo(where);
+}
+
+void WriteTextLine(TextFile& file, std::string_view text, const Where& where) {
+  if (!Blocked() && Writable(file)) {
+    file.Buffer.append(text).append("\r\n");
+    if (!file.Appending && file.Buffer.size() >= BufferSize) WriteOut(file);
+  }
   CheckIo(where);
 }
 

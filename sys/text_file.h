@@ -75,6 +75,11 @@ void ReadLine(TextFile& file, ShortText& line, const Where& where = Where::curre
 void ReadLineStart(TextFile& file, ShortText& start, const Where& where = Where::current());
 void CopyRestOfLine(TextFile& file, TextFile& copy, const Where& where = Where::current());
 void SkipRestOfLine(TextFile& file, const Where& where = Where::current());
+// The quick way through a long list: the next line whole, when it and its line end already lie
+// in what was read ahead, as a view that holds until the next operation on `file`; its line end
+// is taken too. False when the line is not all there yet, at a Ctrl-Z, at the end, or with a
+// code pending: nothing is taken and ReadLineStart's way goes on. Never reads from the disk.
+bool TakeBufferedLine(TextFile& file, std::string_view& line);
 // Skips blanks, reads a signed 32-bit decimal (error 106 when it is none; 0 at the end), then
 // skips the rest of the line.
 void ReadInteger(TextFile& file, int32_t& value, const Where& where = Where::current());
@@ -84,6 +89,8 @@ bool AtEndOfFile(TextFile& file, const Where& where = Where::current());
 void WriteText(TextFile& file, std::string_view text, const Where& where = Where::current());
 void WriteInteger(TextFile& file, int32_t value, const Where& where = Where::current());
 void WriteLineEnd(TextFile& file, const Where& where = Where::current());
+// WriteText, then WriteLineEnd.
+void WriteTextLine(TextFile& file, std::string_view text, const Where& where = Where::current());
 // Writes out what is buffered (an append still goes out at close).
 void FlushFile(TextFile& file, const Where& where = Where::current());
 

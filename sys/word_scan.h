@@ -17,8 +17,12 @@ inline uint64_t LoadWord(const void* bytes) {
   return word;
 }
 
+// The high bit of each byte of `word` below `limit` (at most 128). The lowest one set is exact
+// (a borrow only runs upwards); those above it may also mark a byte that is not.
+constexpr uint64_t BytesBelow(uint64_t word, uint8_t limit) { return (word - Ones * limit) & ~word & Highs; }
+
 // Whether a byte of `word` is below `limit` (at most 128). Exact for the word as a whole.
-constexpr bool HasByteBelow(uint64_t word, uint8_t limit) { return ((word - Ones * limit) & ~word & Highs) != 0; }
+constexpr bool HasByteBelow(uint64_t word, uint8_t limit) { return BytesBelow(word, limit) != 0; }
 
 // Whether a byte of `word` is `value`.
 constexpr bool HasByte(uint64_t word, uint8_t value) { return HasByteBelow(word ^ (Ones * value), 1); }

@@ -1,0 +1,239 @@
+#include "console/scrolling_listing.h"
+
+#include <array>
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "console/coded_writer.h"
+#include "console/console.h"
+#include "sys/runtime.h"
+#include "sys/short_text.h"
+#include "sys/word_scan.h"
+
+namespace vz {
+
+namespace {
+
+// The colours a text's codes leave set, -1 where it has none.
+struct LastColours {
+  int Foreground = -1;
+  int Background = -1;  // of "`r"
+};
+
+// A line held back, its number's text (when numbered) put before it only when it is drawn.
+struct WaitingLine {
+  LastColours Colours;  // what drawing it would leave set
+  bool Numbered = false;
+  int Number = 0;
+  uint8_t Length = 0;
+  std::array<char, ShortTextCapacity> Text{};
+};
+
+struct Waiting {
+  // Oldest first from `First`: a line leaves when 24 others wait behind it.
+  std::array<WaitingLine, ScreenRows> Lines{};
+  size_t First = 0;
+  size_t Count = 0;
+  // The numbered lines' text around the number, and how it reads.
+  std::string BeforeNumber;
+  std::string AfterNumber;
+  bool NumberTextPlain = true;
+  size_t NumberTextWidth = 0;  // the digits not counted
+  LastColours NumberTextColours;
+};
+Waiting Held;
+
+// The bytes the writer or the console acts on other than by showing a glyph: a line holding one
+// is drawn the ordinary way.
+constexpr std::array<bool, 256> ActedOn = [] {
+  std::array<bool, 256> table{};
+  for (int c : {7, 8, 9, 10, 12, 13, 27}) table[static_cast<size_t>(c)] = true;
+  return table;
+}();
+
+// The foreground each code character sets, -1 for none.
+const std::array<int8_t, 256> CodeForegrounds = [] {
+  std::array<int8_t, 256> table{};
+  for (size_t c = 0; c < table.size(); ++c) table[c] = static_cast<int8_t>(ForegroundOfCode(static_cast<char>(c)));
+  return table;
+}();
+
+// Reads `text` as the writer would: true when it only shows glyphs and sets colours. Adds the
+// columns it fills to `width` and sets `colours` to its last codes.
+bool ReadPlainText(std::string_view text, size_t& width, LastColours& colours) {
+  const size_t size = text.size();
+  size_t at = 0;
+  while (at < size) {
+    if (size - at >= 8) {
+      // The lowest flagged byte of a word is exact: skip to it.
+      const uint64_t word = word_scan::LoadWord(text.data() + at);
+      const uint64_t flagged = word_scan::BytesBelow(word, 28) | word_scan::BytesBelow(word ^ (word_scan::Ones * '`'), 1);
+      const size_t plain = flagged == 0 ? 8 : static_cast<size_t>(std::countr_zero(flagged)) / 8;
+      width += plain;
+      at += plain;
+      if (plain == 8) continue;
+    }
+    const auto c = static_cast<uint8_t>(text[at++]);
+    if (c != '`') {
+      if (ActedOn[c]) return false;
+      ++width;
+      continue;
+    }
+    if (at == size) break;  // a backtick at the very end is dropped
+    const char code = text[at++];
+    if (code == 'c' || code == 'C') return false;
+    if (code == 'r') {
+      if (at == size) break;
+      const char digit = text[at++];
+      if (digit >= '0' && digit <= '8') colours.Background = digit - '0';
+    } else if (const int colour = CodeForegrounds[static_cast<uint8_t>(code)]; colour >= 0) {
+      colours.Foreground = colour;
+    }
+  }
+  return true;
+}
+
+size_t DigitCount(int number) {
+  size_t count = number < 0 ? 2 : 1;
+  for (unsigned magnitude = number < 0 ? 0u - static_cast<unsigned>(number) : static_cast<unsigned>(number);
+       magnitude >= 10; magnitude /= 10)
+    ++count;
+  return count;
+}
+
+// The line as the writer is given it: the number's text, the number and the line.
+std::string_view Composed(const WaitingLine& line, std::array<char, ShortTextCapacity>& buffer) {
+  const std::string_view text(line.Text.data(), line.Length);
+  if (!line.Numbered) return text;
+  char digits[16];
+  const std::string_view number(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, line.Number).ptr - digits));
+  size_t length = 0;
+  for (std::string_view part : {std::string_view(Held.BeforeNumber), number, std::string_view(Held.AfterNumber), text}) {
+    part = part.substr(0, buffer.size() - length);
+    std::memcpy(buffer.data() + length, part.data(), part.size());
+    length += part.size();
+  }
+  return {buffer.data(), length};
+}
+
+void ApplyColours(const LastColours& colours) {
+  if (colours.Foreground >= 0) Console.TextAttribute = WithForeground(Console.TextAttribute, colours.Foreground);
+  if (colours.Background >= 0) Console.TextAttribute = WithBackground(Console.TextAttribute, colours.Background);
+}
+
+// Draws a line known to hold only glyphs and colour codes.
+void DrawLine(const WaitingLine& line) {
+  std::array<char, ShortTextCapacity> buffer;
+  const std::string_view text = Composed(line, buffer);
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t code = text.find('`', at);
+    PutText(text.substr(at, code == std::string_view::npos ? std::string_view::npos : code - at));
+    if (code == std::string_view::npos || code + 1 >= text.size()) break;
+    LastColours colours;
+    const char c = text[code + 1];
+    at = code + 2;
+    if (c == 'r') {
+      if (at >= text.size()) break;
+      const char digit = text[at++];
+      if (digit >= '0' && digit <= '8') colours.Background = digit - '0';
+    } else {
+      colours.Foreground = CodeForegrounds[static_cast<uint8_t>(c)];
+    }
+    ApplyColours(colours);
+  }
+  PutLineEnd();
+}
+
+// The oldest waiting line leaves: on the bottom row, with 24 lines behind it that each scroll
+// the screen once more, it would scroll off unseen, so only its colours and its scroll remain.
+void RetireOldest() {
+  const WaitingLine& line = Held.Lines[Held.First];
+  if (Console.Row == ScreenRows) {
+    ApplyColours(line.Colours);
+    PutLineEnd();
+  } else {
+    DrawLine(line);
+  }
+  Held.First = Held.First + 1 == Held.Lines.size() ? 0 : Held.First + 1;
+  --Held.Count;
+}
+
+void DrawAllWaiting() {
+  Console.Waiting = nullptr;
+  while (Held.Count > 0) {
+    DrawLine(Held.Lines[Held.First]);
+    Held.First = Held.First + 1 == Held.Lines.size() ? 0 : Held.First + 1;
+    --Held.Count;
+  }
+  Held.First = 0;
+}
+
+// Holds the line back when it can wait; false when it must be drawn now, after every line before
+// it: with a Ctrl-C or an error still to be acted on, when it starts elsewhere than at the start
+// of a row, or when the writer does more with it than glyphs and colours, or it would wrap.
+bool HoldBack(bool numbered, int number, std::string_view text) {
+  const bool rowStart = Held.Count > 0 || Console.Column == 1;
+  if (!rowStart || BreakRequested != 0 || Runtime.PendingError != 0) return false;
+  if (numbered && !Held.NumberTextPlain) return false;
+  if (Held.Count == Held.Lines.size()) RetireOldest();
+  WaitingLine& line = Held.Lines[(Held.First + Held.Count) % Held.Lines.size()];
+  size_t width = numbered ? Held.NumberTextWidth + DigitCount(number) : 0;
+  LastColours colours = numbered ? Held.NumberTextColours : LastColours{};
+  if (!ReadPlainText(text, width, colours) || width >= ScreenColumns) return false;
+  line.Colours = colours;
+  line.Numbered = numbered;
+  line.Number = number;
+  line.Length = static_cast<uint8_t>(text.size());
+  std::memcpy(line.Text.data(), text.data(), text.size());
+  ++Held.Count;
+  ForgetSequence();  // as writing it would
+  Console.Waiting = DrawAllWaiting;
+  return true;
+}
+
+}  // namespace
+
+ScrollingListing::ScrollingListing(std::string_view beforeNumber, std::string_view afterNumber) {
+  DrawAllWaiting();
+  Held.BeforeNumber = beforeNumber;
+  Held.AfterNumber = afterNumber;
+  Held.NumberTextWidth = 0;
+  Held.NumberTextColours = {};
+  Held.NumberTextPlain = ReadPlainText(beforeNumber, Held.NumberTextWidth, Held.NumberTextColours);
+  LastColours after;
+  Held.NumberTextPlain = ReadPlainText(afterNumber, Held.NumberTextWidth, after) && Held.NumberTextPlain;
+  if (after.Foreground >= 0) Held.NumberTextColours.Foreground = after.Foreground;
+  if (after.Background >= 0) Held.NumberTextColours.Background = after.Background;
+}
+
+ScrollingListing::~ScrollingListing() { DrawAllWaiting(); }
+
+void ScrollingListing::WriteLine(std::string_view text) {
+  text = text.substr(0, ShortTextCapacity);
+  if (!HoldBack(false, 0, text)) {
+    DrawAllWaiting();
+    WriteCodedLine(text);
+  }
+}
+
+void ScrollingListing::WriteLine(int number, std::string_view text) {
+  const size_t numberLength = Held.BeforeNumber.size() + DigitCount(number) + Held.AfterNumber.size();
+  text = text.substr(0, ShortTextCapacity - std::min(numberLength, ShortTextCapacity));
+  if (!HoldBack(true, number, text)) {
+    DrawAllWaiting();
+    WaitingLine line;
+    line.Numbered = true;
+    line.Number = number;
+    line.Length = static_cast<uint8_t>(text.size());
+    std::memcpy(line.Text.data(), text.data(), text.size());
+    std::array<char, ShortTextCapacity> buffer;
+    WriteCodedLine(Composed(line, buffer));
+  }
+}
+
+}  // namespace vz
