@@ -45,9 +45,9 @@ bool RunsIgmProgram(std::string_view line) {
   size_t start = 0;
   while (start < line.size() && IsBlank(line[start])) ++start;
   size_t end = start;
-  for (; line.size() - end >= 8; end += 8) {
+  for (size_t blank = 8; blank == 8 && line.size() - end >= 8; end += blank) {
     const uint64_t word = word_scan::LoadWord(line.data() + end);
-    if (word_scan::HasByte(word, ' ') || word_scan::HasByte(word, '\t')) break;
+    blank = word_scan::FirstFlagged(word_scan::BytesEqual(word, ' ') | word_scan::BytesEqual(word, '\t'));
   }
   while (end < line.size() && !IsBlank(line[end])) ++end;
   // The first word ends in the program's name, after a directory (a drive, "C:GORVO.EXE", is

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -38,6 +37,9 @@ struct Waiting {
   std::array<WaitingLine, ScreenRows> Lines{};
   size_t First = 0;
   size_t Count = 0;
+  // Scrolls of lines that left undrawn, not yet made: of the rows they bring in, all but the
+  // last scroll off in turn, so at most a screenful is made, all blank in the last colours.
+  size_t Scrolls = 0;
   // The numbered lines' text around the number, and how it reads.
   std::string BeforeNumber;
   std::string AfterNumber;
@@ -71,8 +73,7 @@ bool ReadPlainText(std::string_view text, size_t& width, LastColours& colours) {
     if (size - at >= 8) {
       // The lowest flagged byte of a word is exact: skip to it.
       const uint64_t word = word_scan::LoadWord(text.data() + at);
-      const uint64_t flagged = word_scan::BytesBelow(word, 28) | word_scan::BytesBelow(word ^ (word_scan::Ones * '`'), 1);
-      const size_t plain = flagged == 0 ? 8 : static_cast<size_t>(std::countr_zero(flagged)) / 8;
+      const size_t plain = word_scan::FirstFlagged(word_scan::BytesBelow(word, 28) | word_scan::BytesEqual(word, '`'));
       width += plain;
       at += plain;
       if (plain == 8) continue;
@@ -125,8 +126,14 @@ void ApplyColours(const LastColours& colours) {
   if (colours.Background >= 0) Console.TextAttribute = WithBackground(Console.TextAttribute, colours.Background);
 }
 
+void MakeScrolls() {
+  for (size_t scroll = 0; scroll < std::min<size_t>(Held.Scrolls, ScreenRows); ++scroll) PutLineEnd();
+  Held.Scrolls = 0;
+}
+
 // Draws a line known to hold only glyphs and colour codes.
 void DrawLine(const WaitingLine& line) {
+  MakeScrolls();
   std::array<char, ShortTextCapacity> buffer;
   const std::string_view text = Composed(line, buffer);
   size_t at = 0;
@@ -155,7 +162,8 @@ void RetireOldest() {
   const WaitingLine& line = Held.Lines[Held.First];
   if (Console.Row == ScreenRows) {
     ApplyColours(line.Colours);
-    PutLineEnd();
+    Console.Column = 1;
+    ++Held.Scrolls;
   } else {
     DrawLine(line);
   }
@@ -170,6 +178,7 @@ void DrawAllWaiting() {
     Held.First = Held.First + 1 == Held.Lines.size() ? 0 : Held.First + 1;
     --Held.Count;
   }
+  MakeScrolls();
   Held.First = 0;
 }
 

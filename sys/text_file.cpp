@@ -82,12 +82,14 @@ int Peek(TextFile& file) {
 
 bool EndsLine(char c) { return c == '\r' || c == '\n' || c == CtrlZ; }
 
-// The first CR, LF or Ctrl-Z in [from, to), or `to`; a word without a byte below 27 holds none.
+// The first CR, LF or Ctrl-Z in [from, to), or `to`.
 const char* FindLineEnd(const char* from, const char* to) {
+  using namespace word_scan;
   for (; to - from >= 8; from += 8) {
-    if (!word_scan::HasByteBelow(word_scan::LoadWord(from), CtrlZ + 1)) continue;
-    for (int i = 0; i < 8; ++i)
-      if (EndsLine(from[i])) return from + i;
+    const uint64_t word = LoadWord(from);
+    if (!HasByteBelow(word, CtrlZ + 1)) continue;
+    const size_t end = FirstFlagged(BytesEqual(word, '\r') | BytesEqual(word, '\n') | BytesEqual(word, CtrlZ));
+    if (end < 8) return from + end;
   }
   while (from < to && !EndsLine(*from)) ++from;
   return from;

@@ -2,6 +2,8 @@
 // of a 64-bit word tells that none of its eight bytes is one the caller stops at.
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -24,7 +26,16 @@ constexpr uint64_t BytesBelow(uint64_t word, uint8_t limit) { return (word - One
 // Whether a byte of `word` is below `limit` (at most 128). Exact for the word as a whole.
 constexpr bool HasByteBelow(uint64_t word, uint8_t limit) { return BytesBelow(word, limit) != 0; }
 
+// The high bit of each byte of `word` that is `value`; the lowest one set is exact.
+constexpr uint64_t BytesEqual(uint64_t word, uint8_t value) { return BytesBelow(word ^ (Ones * value), 1); }
+
 // Whether a byte of `word` is `value`.
-constexpr bool HasByte(uint64_t word, uint8_t value) { return HasByteBelow(word ^ (Ones * value), 1); }
+constexpr bool HasByte(uint64_t word, uint8_t value) { return BytesEqual(word, value) != 0; }
+
+// The place in its word of the first byte flagged by BytesBelow or BytesEqual (or a union of
+// them), on a little-endian machine; 8 when none is.
+constexpr size_t FirstFlagged(uint64_t flagged) {
+  return flagged == 0 ? 8 : static_cast<size_t>(std::countr_zero(flagged)) / 8;
+}
 
 }  // namespace vz::word_scan
