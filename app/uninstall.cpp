@@ -66,10 +66,13 @@ void RemoveOtherPlacesEntry() {
   ShortText lineBuffer;
   {
     ScrollingListing listing("  `2(`0", "`2) ");
-    do {
+    // The first line is read even from an empty list; a line taken whole from what was read
+    // ahead means the list goes on, so the end is only looked for when none is.
+    for (bool first = true;; first = false) {
       std::string_view line;
       const bool whole = TakeBufferedLine(list, line);
       if (!whole) {
+        if (!first && AtEndOfFile(list)) break;
         ReadLineStart(list, lineBuffer);
         line = lineBuffer;
       }
@@ -91,7 +94,7 @@ void RemoveOtherPlacesEntry() {
         CopyRestOfLine(list, copy);
       }
       skipNextLine = false;
-    } while (!AtEndOfFile(list));
+    }
   }
   // The copy replaces the list in one step: the list is never erased first. The list is closed
   // before, as some systems refuse to rename over an open file.

@@ -99,11 +99,10 @@ bool ReadPlainText(std::string_view text, size_t& width, LastColours& colours) {
 }
 
 size_t DigitCount(int number) {
-  size_t count = number < 0 ? 2 : 1;
-  for (unsigned magnitude = number < 0 ? 0u - static_cast<unsigned>(number) : static_cast<unsigned>(number);
-       magnitude >= 10; magnitude /= 10)
-    ++count;
-  return count;
+  if (number >= 0 && number < 10) return 1;
+  if (number >= 0 && number < 100) return 2;
+  char digits[16];
+  return static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
 }
 
 // The line as the writer is given it: the number's text, the number and the line.
@@ -190,7 +189,8 @@ bool HoldBack(bool numbered, int number, std::string_view text) {
   if (!rowStart || BreakRequested != 0 || Runtime.PendingError != 0) return false;
   if (numbered && !Held.NumberTextPlain) return false;
   if (Held.Count == Held.Lines.size()) RetireOldest();
-  WaitingLine& line = Held.Lines[(Held.First + Held.Count) % Held.Lines.size()];
+  const size_t last = Held.First + Held.Count;
+  WaitingLine& line = Held.Lines[last < Held.Lines.size() ? last : last - Held.Lines.size()];
   size_t width = numbered ? Held.NumberTextWidth + DigitCount(number) : 0;
   LastColours colours = numbered ? Held.NumberTextColours : LastColours{};
   if (!ReadPlainText(text, width, colours) || width >= ScreenColumns) return false;
@@ -199,8 +199,8 @@ bool HoldBack(bool numbered, int number, std::string_view text) {
   line.Number = number;
   line.Length = static_cast<uint8_t>(text.size());
   std::memcpy(line.Text.data(), text.data(), text.size());
-  ++Held.Count;
-  ForgetSequence();  // as writing it would
+  // As writing it would; the lines before it, if any, did, and nothing came between.
+  if (Held.Count++ == 0) ForgetSequence();
   Console.Waiting = DrawAllWaiting;
   return true;
 }
