@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "console/edit_field.h"
 #include "console/pipe_codes.h"
+#include "console/scrolling_listing.h"
 #include "sys/clock.h"
 #include "sys/file_lock.h"
 #include "sys/probes.h"
@@ -86,19 +87,21 @@ void FindOtherPlacesEntry() {
   int16_t entryCount = 0;
   AlreadyInstalled = false;
   ShortText lineBuffer;
-  do {
-    ReadLine(file, lineBuffer);
-    if (lineBuffer.empty() || lineBuffer[0] != ';') {
-      const bool runsIgm = RunsIgmProgram(lineBuffer);
-      ReadLine(file, lineBuffer);  // the entry's name
-      ++entryCount;
-      WriteCodedLine(Cut("  `2(`0" + IntToText(entryCount) + "`2) " + lineBuffer));
-      if (runsIgm || NamesIgm(lineBuffer)) {
-        AlreadyInstalled = true;
-        break;
+  {
+    ScrollingListing listing("  `2(`0", "`2) ");
+    do {
+      ReadLine(file, lineBuffer);
+      if (lineBuffer.empty() || lineBuffer[0] != ';') {
+        const bool runsIgm = RunsIgmProgram(lineBuffer);
+        ReadLine(file, lineBuffer);  // the entry's name
+        listing.WriteLine(++entryCount, lineBuffer);
+        if (runsIgm || NamesIgm(lineBuffer)) {
+          AlreadyInstalled = true;
+          break;
+        }
       }
-    }
-  } while (!AtEndOfFile(file));
+    } while (!AtEndOfFile(file));
+  }
   CloseFile(file);
 }
 
