@@ -3,9 +3,12 @@
 // so its peak memory is its own. awk writing the same filtered copy, in the same run, is the
 // yardstick: Uninstall may take at most half of awk's time. The CPU times are shown beside the
 // wall times: on a shared machine they vary less, and Uninstall's wall time also holds the
-// flushes to disk of its crash-safe replacement, which awk does not make.
+// flushes to disk of its crash-safe replacement, which awk does not make. The last column is the
+// floor of that replacement: the same bytes only read, written, flushed and renamed, with no
+// line looked at.
 //
 //   build/bench/installer_bench [entries...]
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,6 +72,20 @@ void WriteList(const fs::path& file, long entries, bool withIgm) {
   }
 }
 
+// The list copied in 64 KiB pieces to a new file, flushed and renamed over a copy of it.
+void CopyFlushRename(const fs::path& from, const fs::path& work) {
+  const int in = open(from.c_str(), O_RDONLY);
+  const int out = open((work / "floor.tmp").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<char> piece(64 * 1024);
+  ssize_t got = 0;
+  while ((got = read(in, piece.data(), piece.size())) > 0)
+    if (write(out, piece.data(), static_cast<size_t>(got)) != got) std::_Exit(1);
+  if (got < 0 || fsync(out) != 0) std::_Exit(1);
+  close(out);
+  close(in);
+  if (std::rename((work / "floor.tmp").c_str(), (work / "floor.dat").c_str()) != 0) std::_Exit(1);
+}
+
 void PrepareInstaller(const fs::path& work) {
   ResetInstallerState();
   fs::current_path(work);
@@ -93,9 +110,9 @@ int main(int argc, char** argv) {
   constexpr double AwkLimit = 0.5;
   const bool haveAwk = std::system("command -v awk >/dev/null 2>&1") == 0;
   if (!haveAwk) std::printf("awk is missing here: no yardstick, no ratio\n");
-  std::printf("%10s %8s %9s %9s %10s %10s %10s %8s %8s %10s %10s %7s\n", "entries", "file MB", "uninst s",
+  std::printf("%10s %8s %9s %9s %10s %10s %10s %8s %8s %10s %10s %7s %8s %9s\n", "entries", "file MB", "uninst s",
               "uninst MB", "install s", "install MB", "uninst CPU", "awk s", "awk CPU", "uninst/awk", "CPU ratio",
-              "limit");
+              "limit", "floor s", "floor/awk");
   for (long entries : sizes) {
     WriteList(pristine, entries, true);
     const double megabytes = static_cast<double>(fs::file_size(pristine)) / 1e6;
@@ -126,15 +143,19 @@ int main(int argc, char** argv) {
       std::_Exit(std::system(command.c_str()) == 0 ? 0 : 1);
     });
 
+    fs::copy_file(pristine, work / "floor.dat", fs::copy_options::overwrite_existing);
+    const Measure floor = InChild([&] { CopyFlushRename(pristine, work); });
+
     std::printf("%10ld %8.1f %9.3f %9.1f %10.3f %10.1f %10.3f", entries, megabytes, uninstall.seconds,
                 static_cast<double>(uninstall.peakKilobytes) / 1024.0, install.seconds,
                 static_cast<double>(install.peakKilobytes) / 1024.0, uninstall.cpuSeconds);
     if (haveAwk) {
       const double ratio = uninstall.seconds / awk.seconds;
-      std::printf(" %8.3f %8.3f %10.2f %10.2f %7.2f %s\n", awk.seconds, awk.cpuSeconds, ratio,
-                  uninstall.cpuSeconds / awk.cpuSeconds, AwkLimit, ratio <= AwkLimit ? "ok" : "OVER");
+      std::printf(" %8.3f %8.3f %10.2f %10.2f %7.2f %8.3f %9.2f %s\n", awk.seconds, awk.cpuSeconds, ratio,
+                  uninstall.cpuSeconds / awk.cpuSeconds, AwkLimit, floor.seconds, floor.seconds / awk.seconds,
+                  ratio <= AwkLimit ? "ok" : "OVER");
     } else {
-      std::printf(" %8s %8s %10s %10s %7.2f\n", "-", "-", "-", "-", AwkLimit);
+      std::printf(" %8s %8s %10s %10s %7.2f %8.3f %9s\n", "-", "-", "-", "-", AwkLimit, floor.seconds, "-");
     }
   }
   fs::current_path(fs::temp_directory_path());
