@@ -149,17 +149,6 @@ void ClearToLineEnd() {
     CellAt(column, Console.Row) = Cell{' ', Console.TextAttribute};
 }
 
-uint8_t WithForeground(uint8_t attribute, int colour) {
-  attribute &= 0x70;
-  attribute |= static_cast<uint8_t>(colour & 0x0F);
-  if ((colour & 0xF0) != 0) attribute |= 0x80;  // 16 and above blink
-  return attribute;
-}
-
-uint8_t WithBackground(uint8_t attribute, int colour) {
-  return static_cast<uint8_t>((attribute & 0x8F) | ((colour & 7) << 4));
-}
-
 void SetForeground(int colour) {
   DrawWaiting();
   Console.TextAttribute = WithForeground(Console.TextAttribute, colour);

@@ -127,8 +127,15 @@ void WriteLineEnd();
 void PutText(std::string_view text);
 void PutLineEnd();
 // The text attribute after SetForeground or SetBackground.
-uint8_t WithForeground(uint8_t attribute, int colour);
-uint8_t WithBackground(uint8_t attribute, int colour);
+inline uint8_t WithForeground(uint8_t attribute, int colour) {
+  attribute &= 0x70;
+  attribute |= static_cast<uint8_t>(colour & 0x0F);
+  if ((colour & 0xF0) != 0) attribute |= 0x80;  // 16 and above blink
+  return attribute;
+}
+inline uint8_t WithBackground(uint8_t attribute, int colour) {
+  return static_cast<uint8_t>((attribute & 0x8F) | ((colour & 7) << 4));
+}
 int GetKey();
 bool KeyWaiting();
 void PauseMilliseconds(int milliseconds);

@@ -99,10 +99,13 @@ bool ReadPlainText(std::string_view text, size_t& width, LastColours& colours) {
 }
 
 size_t DigitCount(int number) {
-  if (number >= 0 && number < 10) return 1;
-  if (number >= 0 && number < 100) return 2;
-  char digits[16];
-  return static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
+  if (number < 0) {
+    char digits[16];
+    return static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
+  }
+  size_t count = 1;
+  for (long long limit = 10; number >= limit; limit *= 10) ++count;
+  return count;
 }
 
 // The line as the writer is given it: the number's text, the number and the line.
