@@ -201,6 +201,8 @@ std::vector<LinesCase> PlainRuns() {
       {"backtick at the very end", Lines(5, 60, {"ends in `", "`r3ground`", "`"})},
       {"`r at the very end", Lines(1, 60, {"ends in `r", "`r", "`2x`r"})},
       {"`r before a backtick or a code", Lines(1, 60, {"`r`4x", "`r`r5y", "`r9nine", "`rqq"})},
+      {"every background", Lines(1, 60, {"`r0a", "`r1b", "`r2c", "`r3d", "`r4e", "`r5f", "`r6g", "`r7h", "`r8i"})},
+      {"every foreground", Lines(1, 60, {"`1a`2b`3c`4d`5e`6f`7g`8h`9", "`0`!`@`#`$`%`b", "`1`Z`*"})},
       {"blinking and high bytes", Lines(1, 40, {"`b\xe0\x9b\x8a", "\x80\x9c\xff`r7", "`%\x87\x88\x89\x8d"})},
       {"numbers across zero", Lines(-40, 80, {"`r2n", "m"})},
       {"16-bit wrap", Lines(32760, 3, {"`4hi"})},
@@ -241,9 +243,10 @@ TEST_F(ScrollingListingTest, LinesTheWriterActsOnAreDrawnInOrder) {
       {"backspace", {Line(1, "ab\b\bc"), Line("\b")}},
       {"CR", {Line(1, "over\rOV")}},
       {"LF", {Line(1, "down\nmore"), Line("\n")}},
-      {"80 columns wrap", {Line(1, Repeat(80 - 7 - 2, 'e')), Line(Repeat(80, 'f'))}},
-      {"81 columns", {Line(1, Repeat(81 - 7 - 2, 'g')), Line(Repeat(81, 'h') + "`r4")}},
-      {"79 columns", {Line(1, Repeat(79 - 7 - 2, 'i')), Line(Repeat(79, 'j'))}},
+      // "  (1) " and "  (10) " are 6 and 7 columns wide.
+      {"80 columns wrap", {Line(1, "`4" + Repeat(74, 'e')), Line(10, Repeat(73, 'E')), Line(Repeat(80, 'f'))}},
+      {"81 columns", {Line(1, Repeat(75, 'g')), Line(Repeat(81, 'h') + "`r4")}},
+      {"79 columns", {Line(1, Repeat(73, 'i') + "`r3"), Line(10, Repeat(72, 'I')), Line(Repeat(79, 'j'))}},
       {"longer than 255, numbered", {Line(1, Repeat(300, 'k')), Line(12345, "`4" + Repeat(260, 'K'))}},
       {"longer than 255, a code cut", {Line(1, Repeat(248 - 7, 'l') + "`r4tail"), Line(Repeat(254, 'm') + "`4")}},
       {"longer than 255, unnumbered", {Line(Repeat(256, 'n') + "`r5"), Line(Repeat(253, 'o') + "`r")}},
@@ -374,7 +377,7 @@ TEST_F(ScrollingListingTest, DISABLED_TextAfterTheNumberEndingInACodeStartListsA
 TEST_F(ScrollingListingTest, RandomLinesListAsWritten) {
   std::mt19937 random(20261213);
   auto pick = [&](size_t low, size_t high) { return std::uniform_int_distribution<size_t>(low, high)(random); };
-  const std::vector<std::string> plain = {"a", "bc", " ", "`2", "`r4", "`r", "`", "`%", "`b", "`r9", "`x", "\xe0",
+  const std::vector<std::string> plain = {"a", "bc", " ", "`2", "`r4", "`r8", "`r", "`", "`%", "`b", "`r9", "`x", "\xe0",
                                           "\x9b", "\x8a", "\x80", std::string(1, '\0'), "\x1a", "\x0e", "1234567"};
   const std::vector<std::string> actedOn = {"\t", "\f", "`c", "\x1b[2J", "\x1b[H", "\x1b[A", "\x1b[s", "\x1b[u",
                                             "\x1b[1m", "\x07", "\b", "\r", "\n", "\x1b"};
