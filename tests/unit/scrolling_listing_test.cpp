@@ -249,7 +249,8 @@ TEST_F(ScrollingListingTest, LinesTheWriterActsOnAreDrawnInOrder) {
       {"81 columns", {Line(1, Repeat(75, 'g')), Line(Repeat(81, 'h') + "`r4")}},
       {"79 columns", {Line(1, Repeat(73, 'i') + "`r3"), Line(10, Repeat(72, 'I')), Line(Repeat(79, 'j'))}},
       {"longer than 255, numbered", {Line(1, Repeat(300, 'k')), Line(12345, "`4" + Repeat(260, 'K'))}},
-      {"longer than 255, a code cut", {Line(1, Repeat(248 - 7, 'l') + "`r4tail"), Line(Repeat(254, 'm') + "`4")}},
+      // The cut leaves "`r" (12 characters before the text) and "`" at the very end.
+      {"longer than 255, a code cut", {Line(1, Repeat(241, 'l') + "`r4tail"), Line(Repeat(254, 'm') + "`4")}},
       {"longer than 255, unnumbered", {Line(Repeat(256, 'n') + "`r5"), Line(Repeat(253, 'o') + "`r")}},
   };
   for (const StartCase& start : {StartCase{"top", 1, 1}, StartCase{"middle", 1, 12}, StartCase{"bottom", 1, 25}}) {
