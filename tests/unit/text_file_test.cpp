@@ -83,6 +83,32 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"255 kept, rest of the line skipped", Long300 + "\r\nnext\r\n",
                   {Long300.substr(0, 255), "next"}, {false, true}}));
 
+// The quick way through a long list: a whole line from what was read ahead when it is all
+// there, else its first 255 characters the ordinary way.
+std::string NextLineStart(TextFile& file, bool& taken) {
+  std::string_view line;
+  taken = TakeBufferedLine(file, line);
+  if (taken) return Cut(line);
+  ShortText start;
+  ReadLineStart(file, start);
+  SkipRestOfLine(file);
+  return start;
+}
+
+TEST_P(ReadLineTest, TakingBufferedLinesReadsTheSameLines) {
+  const LinesCase& c = GetParam();
+  WriteFileBytes("list.txt", c.bytes);
+  TextFile file;
+  BindFile(file, "list.txt");
+  OpenForReading(file);
+  for (size_t i = 0; i < c.lines.size(); ++i) {
+    bool taken = false;
+    EXPECT_EQ(NextLineStart(file, taken), c.lines[i]) << c.what << ", read " << i + 1;
+    EXPECT_EQ(AtEndOfFile(file), c.endAfter[i]) << c.what << ", read " << i + 1;
+  }
+  CloseFile(file);
+}
+
 TEST_F(TextFileTest, WholeLinesSurviveBufferBoundaries) {
   // Line ends and long lines that straddle the read buffer, with CR LF split across two reads.
   std::string longLine(200000, 'L');
@@ -144,6 +170,85 @@ TEST_F(TextFileTest, LineEndsAreFoundAtEveryPlaceAmongNearMisses) {
   EXPECT_TRUE(AtEndOfFile(file));
   CloseFile(copy);
   EXPECT_EQ(ReadFileBytes("copy.txt"), expectedCopy);
+}
+
+TEST_F(TextFileTest, CopyingByBufferedLinesGivesTheSameCopy) {
+  // Lines of every ending, a CR as the last byte of the first read, long lines, a Ctrl-Z.
+  std::string list, expectedCopy;
+  std::vector<std::string> lines;
+  const std::string ends[] = {"\r\n", "\n", "\r"};
+  auto add = [&](const std::string& line, const std::string& end) {
+    list += line + end;
+    expectedCopy += line + "\r\n";
+    lines.push_back(line);
+  };
+  for (size_t i = 0; i < 3000; ++i) {
+    const std::string line = i % 97 == 0 ? std::string(300 + i % 500, 'L') : "line " + std::to_string(i) + std::string(i % 23, '\t');
+    add(line, ends[i % 3]);
+  }
+  add(std::string(64 * 1024 - 1 - list.size() % (64 * 1024), 's'), "\r\n");  // its CR ends a read
+  add(std::string(200000, 'B'), "\n");
+  add("x", "\r\n");
+  add("last", "\x1a" "after the data");
+  WriteFileBytes("list.txt", list);
+
+  TextFile file;
+  BindFile(file, "list.txt");
+  OpenForReading(file);
+  TextFile copy;
+  BindFile(copy, "copy.txt");
+  CreateForWriting(copy);
+  size_t takenLines = 0;
+  for (const std::string& expected : lines) {
+    std::string_view line;
+    if (TakeBufferedLine(file, line)) {
+      ++takenLines;
+      ASSERT_EQ(line, expected);
+      WriteTextLine(copy, line);
+    } else {
+      ShortText start;
+      ReadLineStart(file, start);
+      ASSERT_EQ(start, expected.substr(0, 255));
+      WriteText(copy, start);
+      CopyRestOfLine(file, copy);
+    }
+  }
+  EXPECT_TRUE(AtEndOfFile(file));
+  CloseFile(copy);
+  EXPECT_EQ(ReadFileBytes("copy.txt"), expectedCopy);
+  EXPECT_GT(takenLines, lines.size() / 2);  // the quick way was the one mostly taken
+}
+
+TEST_F(TextFileTest, TakingABufferedLineRefusesAndConsumesNothing) {
+  WriteFileBytes("list.txt", std::string(300, 'a') + "\r\nnext\r\n");
+  TextFile file;
+  BindFile(file, "list.txt");
+  std::string_view line = "untouched";
+  EXPECT_FALSE(TakeBufferedLine(file, line));  // not open
+  OpenForReading(file);
+  EXPECT_FALSE(TakeBufferedLine(file, line));  // nothing read ahead yet
+  ShortText start;
+  ReadLineStart(file, start);
+  EXPECT_FALSE(TakeBufferedLine(file, line));  // the rest of a line is still unread
+  SkipRestOfLine(file);
+  SetIoError(5);
+  EXPECT_FALSE(TakeBufferedLine(file, line));  // a code pending
+  EXPECT_EQ(line, "untouched");
+  ResetRuntime();
+  ASSERT_TRUE(TakeBufferedLine(file, line));
+  EXPECT_EQ(line, "next");
+  EXPECT_FALSE(TakeBufferedLine(file, line));  // at the end
+  CloseFile(file);
+
+  TextFile out;
+  BindFile(out, "out.txt");
+  CreateForWriting(out);
+  EXPECT_FALSE(TakeBufferedLine(out, line));  // not for reading
+  WriteTextLine(out, "one");
+  SetIoError(5);
+  EXPECT_EQ(ErrorOf([&] { WriteTextLine(out, "never"); }), 5);
+  CloseFile(out);
+  EXPECT_EQ(ReadFileBytes("out.txt"), "one\r\n");
 }
 
 // ---- reading integers ----
