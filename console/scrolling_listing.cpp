@@ -98,6 +98,22 @@ bool ReadPlainText(std::string_view text, size_t& width, LastColours& colours) {
   return true;
 }
 
+// Whether the writer would still be inside a code at the end of `text` ("`" or "`r"): what
+// follows it would then be read with it.
+bool EndsInsideCode(std::string_view text) {
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (text[at] != '`') continue;
+    if (at + 1 == text.size()) return true;
+    if (text[at + 1] == 'r') {
+      if (at + 2 == text.size()) return true;
+      at += 2;
+    } else {
+      ++at;
+    }
+  }
+  return false;
+}
+
 size_t DigitCount(int number) {
   if (number < 0) {
     char digits[16];
@@ -219,6 +235,8 @@ ScrollingListing::ScrollingListing(std::string_view beforeNumber, std::string_vi
   Held.NumberTextPlain = ReadPlainText(beforeNumber, Held.NumberTextWidth, Held.NumberTextColours);
   LastColours after;
   Held.NumberTextPlain = ReadPlainText(afterNumber, Held.NumberTextWidth, after) && Held.NumberTextPlain;
+  // A code left open would take in the number or the line: those are written the ordinary way.
+  if (EndsInsideCode(beforeNumber) || EndsInsideCode(afterNumber)) Held.NumberTextPlain = false;
   if (after.Foreground >= 0) Held.NumberTextColours.Foreground = after.Foreground;
   if (after.Background >= 0) Held.NumberTextColours.Background = after.Background;
 }

@@ -19,6 +19,7 @@ void CursorOff() { Console.CursorVisible = false; }
 void CursorOn() { Console.CursorVisible = true; }
 
 void SaveScreen() {
+  DrawWaiting();
   ScreenSaveBuffer = Console.ScreenCells;
   savedColumn = CursorColumn();
   savedRow = CursorRow();
@@ -26,6 +27,7 @@ void SaveScreen() {
 }
 
 void RestoreScreen() {
+  DrawWaiting();
   Console.ScreenCells = ScreenSaveBuffer;
   MoveCursor(savedColumn, savedRow);
   if (Console.Screen != nullptr) Console.Screen->RestoreUserScreen(Console);

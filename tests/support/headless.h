@@ -51,6 +51,7 @@ class FrameRecorder : public Clock {
   LocalDateTime LocalNow() override { return inner_.LocalNow(); }
   SteadyTime SteadyNow() override { return inner_.SteadyNow(); }
   void SleepUntil(SteadyTime deadline) override {
+    DrawWaiting();
     frames.push_back({Console.ScreenCells, Console.Column, Console.Row, Console.CursorVisible});
     inner_.SleepUntil(deadline);
   }

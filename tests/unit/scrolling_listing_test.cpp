@@ -305,10 +305,9 @@ TEST_F(ScrollingListingTest, OtherOperationsSeeEveryLineBeforeThem) {
   }
 }
 
-// KNOWN FAULT, disabled so the suite stays green; run it with --gtest_also_run_disabled_tests.
-// SaveScreen copies the cells before it reads the cursor (which draws what waits), and
-// RestoreScreen puts the cells back before it moves the cursor (which draws what waits on top).
-TEST_F(ScrollingListingTest, DISABLED_SavingAndRestoringTheScreenSeeEveryLineBeforeThem) {
+// SaveScreen and RestoreScreen take and put back the cells themselves: each draws what waits
+// first, or the saved screen misses lines and the restored one gets them drawn over it.
+TEST_F(ScrollingListingTest, SavingAndRestoringTheScreenSeeEveryLineBeforeThem) {
   FillScreen(1, 25);
   EXPECT_TRUE(ListsAsWritten(Join({Lines(1, 30, {"`r4a"}), {Do([](auto&) { SaveScreen(); })}, Lines(31, 3, {"b"}),
                                    {Do([](auto&) { RestoreScreen(); })}, Lines(34, 3, {"c"})})));
@@ -376,12 +375,11 @@ TEST_F(ScrollingListingTest, NumberTextsWithCodesListAsWritten) {
   }
 }
 
-// KNOWN FAULT, disabled so the suite stays green; run it with --gtest_also_run_disabled_tests.
-// A text after the number that ends in "`" or "`r" makes a code of the line's first characters
-// when written; the listing reads the two apart, so a line that is never drawn leaves the wrong
-// colour (and, near the width, the wrong count of rows).
-TEST_F(ScrollingListingTest, DISABLED_TextAfterTheNumberEndingInACodeStartListsAsWritten) {
-  for (const NumberText& text : std::vector<NumberText>{{"(", "`"}, {"", "`r"}}) {
+// A text around the number that ends in "`" or "`r" makes a code of what follows it when
+// written; read apart, a line that is never drawn would leave the wrong colour (and, near the
+// width, the wrong count of rows).
+TEST_F(ScrollingListingTest, TextAroundTheNumberEndingInACodeListsAsWritten) {
+  for (const NumberText& text : std::vector<NumberText>{{"(", "`"}, {"", "`r"}, {"`", ")"}, {"`r", ")"}}) {
     FillScreen(1, 25);
     EXPECT_TRUE(ListsAsWritten(AroundNumbers(), text.before, text.after)) << "'" << text.before << "', '" << text.after << "'";
   }
