@@ -44,12 +44,11 @@ bool RunsIgmProgram(std::string_view line) {
   if (line.starts_with(';')) return false;
   size_t start = 0;
   while (start < line.size() && IsBlank(line[start])) ++start;
-  size_t end = start;
-  for (size_t blank = 8; blank == 8 && line.size() - end >= 8; end += blank) {
-    const uint64_t word = word_scan::LoadWord(line.data() + end);
-    blank = word_scan::FirstFlagged(word_scan::BytesEqual(word, ' ') | word_scan::BytesEqual(word, '\t'));
-  }
-  while (end < line.size() && !IsBlank(line[end])) ++end;
+  const char* const data = line.data();
+  const size_t end = static_cast<size_t>(
+      word_scan::FindFirst(data + start, data + line.size(),
+                           [](const auto& block) { return block.Equal(' ') | block.Equal('\t'); }) -
+      data);
   // The first word ends in the program's name, after a directory (a drive, "C:GORVO.EXE", is
   // one too) or alone.
   constexpr std::string_view Program = "GORVO.EXE";

@@ -70,14 +70,14 @@ bool ReadPlainText(std::string_view text, size_t& width, LastColours& colours) {
   const size_t size = text.size();
   size_t at = 0;
   while (at < size) {
-    if (size - at >= 8) {
-      // The lowest flagged byte of a word is exact: skip to it.
-      const uint64_t word = word_scan::LoadWord(text.data() + at);
-      const size_t plain = word_scan::FirstFlagged(word_scan::BytesBelow(word, 28) | word_scan::BytesEqual(word, '`'));
-      width += plain;
-      at += plain;
-      if (plain == 8) continue;
-    }
+    // Straight to the next byte below 28 or backtick.
+    const size_t next = static_cast<size_t>(
+        word_scan::FindFirst(text.data() + at, text.data() + size,
+                             [](const auto& block) { return block.Below(28) | block.Equal('`'); }) -
+        text.data());
+    width += next - at;
+    at = next;
+    if (at == size) break;
     const auto c = static_cast<uint8_t>(text[at++]);
     if (c != '`') {
       if (ActedOn[c]) return false;
@@ -114,13 +114,11 @@ bool EndsInsideCode(std::string_view text) {
   return false;
 }
 
+// The characters of the number's decimal text, its sign included.
 size_t DigitCount(int number) {
-  if (number < 0) {
-    char digits[16];
-    return static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
-  }
-  size_t count = 1;
-  for (long long limit = 10; number >= limit; limit *= 10) ++count;
+  const long long magnitude = number < 0 ? -static_cast<long long>(number) : number;
+  size_t count = number < 0 ? 2 : 1;
+  for (long long limit = 10; magnitude >= limit; limit *= 10) ++count;
   return count;
 }
 
@@ -203,14 +201,14 @@ void DrawAllWaiting() {
 // Holds the line back when it can wait; false when it must be drawn now, after every line before
 // it: with a Ctrl-C or an error still to be acted on, when it starts elsewhere than at the start
 // of a row, or when the writer does more with it than glyphs and colours, or it would wrap.
-bool HoldBack(bool numbered, int number, std::string_view text) {
+bool HoldBack(bool numbered, int number, size_t digits, std::string_view text) {
   const bool rowStart = Held.Count > 0 || Console.Column == 1;
   if (!rowStart || BreakRequested != 0 || Runtime.PendingError != 0) return false;
   if (numbered && !Held.NumberTextPlain) return false;
   if (Held.Count == Held.Lines.size()) RetireOldest();
   const size_t last = Held.First + Held.Count;
   WaitingLine& line = Held.Lines[last < Held.Lines.size() ? last : last - Held.Lines.size()];
-  size_t width = numbered ? Held.NumberTextWidth + DigitCount(number) : 0;
+  size_t width = numbered ? Held.NumberTextWidth + digits : 0;
   LastColours colours = numbered ? Held.NumberTextColours : LastColours{};
   if (!ReadPlainText(text, width, colours) || width >= ScreenColumns) return false;
   line.Colours = colours;
@@ -245,16 +243,17 @@ ScrollingListing::~ScrollingListing() { DrawAllWaiting(); }
 
 void ScrollingListing::WriteLine(std::string_view text) {
   text = text.substr(0, ShortTextCapacity);
-  if (!HoldBack(false, 0, text)) {
+  if (!HoldBack(false, 0, 0, text)) {
     DrawAllWaiting();
     WriteCodedLine(text);
   }
 }
 
 void ScrollingListing::WriteLine(int number, std::string_view text) {
-  const size_t numberLength = Held.BeforeNumber.size() + DigitCount(number) + Held.AfterNumber.size();
+  const size_t digits = DigitCount(number);
+  const size_t numberLength = Held.BeforeNumber.size() + digits + Held.AfterNumber.size();
   text = text.substr(0, ShortTextCapacity - std::min(numberLength, ShortTextCapacity));
-  if (!HoldBack(true, number, text)) {
+  if (!HoldBack(true, number, digits, text)) {
     DrawAllWaiting();
     WaitingLine line;
     line.Numbered = true;

@@ -80,19 +80,11 @@ int Peek(TextFile& file) {
   return static_cast<unsigned char>(file.Buffer[file.Position]);
 }
 
-bool EndsLine(char c) { return c == '\r' || c == '\n' || c == CtrlZ; }
-
 // The first CR, LF or Ctrl-Z in [from, to), or `to`.
 const char* FindLineEnd(const char* from, const char* to) {
-  using namespace word_scan;
-  for (; to - from >= 8; from += 8) {
-    const uint64_t word = LoadWord(from);
-    if (!HasByteBelow(word, CtrlZ + 1)) continue;
-    const size_t end = FirstFlagged(BytesEqual(word, '\r') | BytesEqual(word, '\n') | BytesEqual(word, CtrlZ));
-    if (end < 8) return from + end;
-  }
-  while (from < to && !EndsLine(*from)) ++from;
-  return from;
+  return word_scan::FindFirst(from, to, [](const auto& block) {
+    return block.Equal('\r') | block.Equal('\n') | block.Equal(CtrlZ);
+  });
 }
 
 // The rest of the current line, its first `limit` characters kept, past its line end. A Ctrl-Z
