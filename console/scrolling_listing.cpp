@@ -1,6 +1,7 @@
 #include "console/scrolling_listing.h"
 
 #include <array>
+#include <bit>
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -29,7 +30,8 @@ struct WaitingLine {
   bool Numbered = false;
   int Number = 0;
   uint8_t Length = 0;
-  std::array<char, ShortTextCapacity> Text{};
+  // Room for reading it in whole blocks of sixteen bytes.
+  std::array<char, ShortTextCapacity + word_scan::ExactBlock::Bytes> Text{};
 };
 
 struct Waiting {
@@ -64,38 +66,53 @@ const std::array<int8_t, 256> CodeForegrounds = [] {
   return table;
 }();
 
-// Reads `text` as the writer would: true when it only shows glyphs and sets colours. Adds the
-// columns it fills to `width` and sets `colours` to its last codes.
-bool ReadPlainText(std::string_view text, size_t& width, LastColours& colours) {
-  const size_t size = text.size();
-  size_t at = 0;
-  while (at < size) {
-    // Straight to the next byte below 28 or backtick.
-    const size_t next = static_cast<size_t>(
-        word_scan::FindFirst(text.data() + at, text.data() + size,
-                             [](const auto& block) { return block.Below(28) | block.Equal('`'); }) -
-        text.data());
-    width += next - at;
-    at = next;
-    if (at == size) break;
-    const auto c = static_cast<uint8_t>(text[at++]);
-    if (c != '`') {
-      if (ActedOn[c]) return false;
-      ++width;
-      continue;
-    }
-    if (at == size) break;  // a backtick at the very end is dropped
-    const char code = text[at++];
-    if (code == 'c' || code == 'C') return false;
-    if (code == 'r') {
-      if (at == size) break;
-      const char digit = text[at++];
-      if (digit >= '0' && digit <= '8') colours.Background = digit - '0';
-    } else if (const int colour = CodeForegrounds[static_cast<uint8_t>(code)]; colour >= 0) {
-      colours.Foreground = colour;
+// Reads the `size` bytes at `text` (readable up to the next whole block) as the writer would:
+// true when they only show glyphs and set colours. Adds the columns they fill to `width` and
+// sets `colours` to their last codes.
+bool ReadPlainText(const char* text, size_t size, size_t& width, LastColours& colours) {
+  using Block = word_scan::ExactBlock;
+  width += size;  // less the codes' characters
+  size_t codeEnd = 0;  // the bytes before it belong to a code already read
+  for (size_t start = 0; start < size; start += Block::Bytes) {
+    const Block block = Block::Load(text + start);
+    uint64_t flags = block.Below(28) | block.Equal('`');
+    if (size - start < Block::Bytes) flags &= (uint64_t{1} << (size - start)) - 1;
+    for (; flags != 0; flags &= flags - 1) {
+      const size_t at = start + static_cast<size_t>(std::countr_zero(flags));
+      if (at < codeEnd) continue;
+      const auto c = static_cast<uint8_t>(text[at]);
+      if (c != '`') {
+        if (ActedOn[c]) return false;
+        continue;
+      }
+      // A backtick at the very end is dropped, and so is "`r" there.
+      const size_t left = size - at;
+      if (left == 1 || (left == 2 && text[at + 1] == 'r')) {
+        width -= left;
+        return true;
+      }
+      const char code = text[at + 1];
+      if (code == 'c' || code == 'C') return false;
+      if (code == 'r') {
+        const char digit = text[at + 2];
+        if (digit >= '0' && digit <= '8') colours.Background = digit - '0';
+        codeEnd = at + 3;
+      } else {
+        if (const int colour = CodeForegrounds[static_cast<uint8_t>(code)]; colour >= 0) colours.Foreground = colour;
+        codeEnd = at + 2;
+      }
+      width -= codeEnd - at;
     }
   }
   return true;
+}
+
+// The same for a text anywhere: read from a copy with room for whole blocks.
+bool ReadPlainText(std::string_view text, size_t& width, LastColours& colours) {
+  std::array<char, ShortTextCapacity + word_scan::ExactBlock::Bytes> copy{};
+  if (text.size() > ShortTextCapacity) return false;
+  std::memcpy(copy.data(), text.data(), text.size());
+  return ReadPlainText(copy.data(), text.size(), width, colours);
 }
 
 // Whether the writer would still be inside a code at the end of `text` ("`" or "`r"): what
@@ -210,12 +227,12 @@ bool HoldBack(bool numbered, int number, size_t digits, std::string_view text) {
   WaitingLine& line = Held.Lines[last < Held.Lines.size() ? last : last - Held.Lines.size()];
   size_t width = numbered ? Held.NumberTextWidth + digits : 0;
   LastColours colours = numbered ? Held.NumberTextColours : LastColours{};
-  if (!ReadPlainText(text, width, colours) || width >= ScreenColumns) return false;
+  std::memcpy(line.Text.data(), text.data(), text.size());
+  if (!ReadPlainText(line.Text.data(), text.size(), width, colours) || width >= ScreenColumns) return false;
   line.Colours = colours;
   line.Numbered = numbered;
   line.Number = number;
   line.Length = static_cast<uint8_t>(text.size());
-  std::memcpy(line.Text.data(), text.data(), text.size());
   // As writing it would; the lines before it, if any, did, and nothing came between.
   if (Held.Count++ == 0) ForgetSequence();
   Console.Waiting = DrawAllWaiting;

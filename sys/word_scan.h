@@ -72,6 +72,33 @@ struct SimdBlock {
 };
 #endif
 
+// Sixteen bytes with one exact flag bit per byte (bit i for byte i), for callers that go through
+// every flagged byte of a block: SSE2 where there is, byte by byte elsewhere.
+#if defined(__SSE2__)
+using ExactBlock = SimdBlock;
+#else
+struct ExactBlock {
+  static constexpr size_t Bytes = 16;
+  unsigned char Bytes16[16];
+  static ExactBlock Load(const char* bytes) {
+    ExactBlock block;
+    std::memcpy(block.Bytes16, bytes, sizeof block.Bytes16);
+    return block;
+  }
+  uint64_t Equal(uint8_t value) const {
+    uint64_t flags = 0;
+    for (size_t i = 0; i < Bytes; ++i) flags |= static_cast<uint64_t>(Bytes16[i] == value) << i;
+    return flags;
+  }
+  uint64_t Below(uint8_t limit) const {
+    uint64_t flags = 0;
+    for (size_t i = 0; i < Bytes; ++i) flags |= static_cast<uint64_t>(Bytes16[i] < limit) << i;
+    return flags;
+  }
+  static size_t FirstOf(uint64_t flags) { return flags == 0 ? Bytes : static_cast<size_t>(std::countr_zero(flags)); }
+};
+#endif
+
 // Whole blocks from `from`, then the last block of the span again (its bytes before the unseen
 // ones were all passed), then single bytes: the first flagged, or nullptr.
 template <typename Block, typename Test>
