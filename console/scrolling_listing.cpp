@@ -154,7 +154,7 @@ std::string_view Composed(const WaitingLine& line, std::array<char, ShortTextCap
   return {buffer.data(), length};
 }
 
-void ApplyColours(const LastColours& colours) {
+inline void ApplyColours(const LastColours& colours) {
   if (colours.Foreground >= 0) Console.TextAttribute = WithForeground(Console.TextAttribute, colours.Foreground);
   if (colours.Background >= 0) Console.TextAttribute = WithBackground(Console.TextAttribute, colours.Background);
 }

@@ -34,10 +34,6 @@ int TakeIoResult() {
   return code;
 }
 
-void CheckIo(const Where& where) {
-  if (Runtime.PendingError != 0) RunError(TakeIoResult(), where);
-}
-
 void RunError(int code, const Where& where) {
   Runtime.ExitCode = code;
   Runtime.ErrorAddr = AddressOf(where);

@@ -68,11 +68,13 @@ ErrorAddress AddressOf(const Where& where);
 void SetIoError(int code);
 // Takes the pending code and clears it (0 = success): the tested form of an operation.
 int TakeIoResult();
-// The automatic form: a pending code ends the program with that run-time error here.
-void CheckIo(const Where& where = Where::current());
-
 // Ends the program with run-time error `code`, its address naming `where`.
 [[noreturn]] void RunError(int code, const Where& where = Where::current());
+
+// The automatic form: a pending code ends the program with that run-time error here.
+inline void CheckIo(const Where& where = Where::current()) {
+  if (Runtime.PendingError != 0) RunError(TakeIoResult(), where);
+}
 // Ends the program with `exitCode` and no error address.
 [[noreturn]] void Halt(int exitCode);
 
