@@ -1,6 +1,7 @@
 #include "app/uninstall.h"
 
 #include <string>
+#include <utility>
 
 #include "app/directories.h"
 #include "app/igm_config.h"
@@ -61,40 +62,20 @@ void RemoveOtherPlacesEntry() {
   int16_t entryCount = 0;
   EntryFound = false;
   // Every line is shown and numbered by its first 255 characters, which are also what is
-  // matched. Most lines lie whole in what was read ahead and are copied from there; a longer
-  // one is carried over piece by piece.
-  ShortText lineBuffer;
+  // matched; the copy carries the others over whole.
   {
     ScrollingListing listing("  `2(`0", "`2) ");
-    // The first line is read even from an empty list; a line taken whole from what was read
-    // ahead means the list goes on, so the end is only looked for when none is.
-    for (bool first = true;; first = false) {
-      std::string_view line;
-      const bool whole = TakeBufferedLine(list, line);
-      if (!whole) {
-        if (!first && AtEndOfFile(list)) break;
-        ReadLineStart(list, lineBuffer);
-        line = lineBuffer;
-      }
-      const std::string_view start = line.substr(0, ShortTextCapacity);
-      listing.WriteLine(++entryCount, start);
-      if (RunsIgmProgram(start)) {
+    auto keep = [&](std::string_view line) {
+      listing.WriteLine(++entryCount, line);
+      if (RunsIgmProgram(line)) {
         listing.WriteLine("  `4** `%RADD!  I found it... `4**");
         EntryFound = true;
         skipNextLine = true;
-        if (!whole) SkipRestOfLine(list);
-        continue;
+        return false;
       }
-      if (skipNextLine) {
-        if (!whole) SkipRestOfLine(list);
-      } else if (whole) {
-        WriteTextLine(copy, line);
-      } else {
-        WriteText(copy, lineBuffer);
-        CopyRestOfLine(list, copy);
-      }
-      skipNextLine = false;
-    }
+      return !std::exchange(skipNextLine, false);
+    };
+    FilterLines(list, copy, keep);
   }
   // The copy replaces the list in one step: the list is never erased first. The list is closed
   // before, as some systems refuse to rename over an open file.

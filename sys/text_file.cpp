@@ -461,17 +461,58 @@ void SkipRestOfLine(TextFile& file, const Where& where) {
   CheckIo(where);
 }
 
-bool TakeBufferedLine(TextFile& file, std::string_view& line) {
-  if (file.Mode != FileMode::Reading || file.LineOpen || Blocked()) return false;
-  const char* data = file.Buffer.data();
-  const size_t size = file.Buffer.size();
-  if (file.Position >= size) return false;
-  const size_t stop = static_cast<size_t>(FindLineEnd(data + file.Position, data + size) - data);
-  // A CR as the buffer's last byte may be the first half of a CR LF still on the disk.
-  if (stop + 1 >= size || data[stop] == CtrlZ) return false;
-  line = std::string_view(data + file.Position, stop - file.Position);
-  file.Position = stop + (data[stop] == '\r' && data[stop + 1] == '\n' ? 2 : 1);
-  return true;
+namespace {
+
+// The lines of `source` that lie whole in what was read ahead, with their line ends; stops at
+// a line not all there yet (a CR as the last byte may be half of a CR LF), at a Ctrl-Z, or when
+// a code is pending. True when it looked at a line.
+bool FilterBufferedLines(TextFile& source, TextFile& copy, LineKeeper& keep) {
+  if (Blocked() || !Readable(source) || !Writable(copy) || source.LineOpen) return false;
+  const char* const data = source.Buffer.data();
+  const size_t size = source.Buffer.size();
+  bool looked = false;
+  size_t run = source.Position;  // kept lines ending in CR LF, not yet copied, start here
+  while (source.Position < size) {
+    const size_t start = source.Position;
+    const size_t stop = static_cast<size_t>(FindLineEnd(data + start, data + size) - data);
+    if (stop + 1 >= size || data[stop] == CtrlZ) break;
+    const bool crLf = data[stop] == '\r' && data[stop + 1] == '\n';
+    source.Position = stop + (crLf ? 2 : 1);
+    looked = true;
+    const std::string_view line(data + start, stop - start);
+    const bool kept = keep(line.substr(0, ShortTextCapacity));
+    if (kept && crLf) continue;
+    if (start > run) WriteBody(copy, std::string_view(data + run, start - run));
+    if (kept) {
+      WriteBody(copy, line);
+      WriteBody(copy, "\r\n");
+    }
+    run = source.Position;
+    if (Blocked()) return true;
+  }
+  if (source.Position > run) WriteBody(copy, std::string_view(data + run, source.Position - run));
+  return looked;
+}
+
+}  // namespace
+
+void FilterLines(TextFile& source, TextFile& copy, LineKeeper keep, const Where& where) {
+  ShortText start;
+  for (bool looked = false;;) {
+    looked = FilterBufferedLines(source, copy, keep) || looked;
+    CheckIo(where);
+    if (looked && AtEndOfFile(source, where)) return;
+    // The next line the ordinary way: the first of the list, one longer than what is read
+    // ahead, or one whose end is still on the disk.
+    ReadLineStart(source, start, where);
+    looked = true;
+    if (keep(start)) {
+      WriteText(copy, start, where);
+      CopyRestOfLine(source, copy, where);
+    } else {
+      SkipRestOfLine(source, where);
+    }
+  }
 }
 
 void ReadInteger(TextFile& file, int32_t& value, const Where& where) {
@@ -503,14 +544,6 @@ void WriteInteger(TextFile& file, int32_t value, const Where& where) {
 
 void WriteLineEnd(TextFile& file, const Where& where) {
   WriteBody(file, "\r\n");
-  CheckIo(where);
-}
-
-void WriteTextLine(TextFile& file, std::string_view text, const Where& where) {
-  if (!Blocked() && Writable(file)) {
-    file.Buffer.append(text).append("\r\n");
-    if (!file.Appending && file.Buffer.size() >= BufferSize) WriteOut(file);
-  }
   CheckIo(where);
 }
 

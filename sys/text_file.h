@@ -75,11 +75,27 @@ void ReadLine(TextFile& file, ShortText& line, const Where& where = Where::curre
 void ReadLineStart(TextFile& file, ShortText& start, const Where& where = Where::current());
 void CopyRestOfLine(TextFile& file, TextFile& copy, const Where& where = Where::current());
 void SkipRestOfLine(TextFile& file, const Where& where = Where::current());
-// The quick way through a long list: the next line whole, when it and its line end already lie
-// in what was read ahead, as a view that holds until the next operation on `file`; its line end
-// is taken too. False when the line is not all there yet, at a Ctrl-Z, at the end, or with a
-// code pending: nothing is taken and ReadLineStart's way goes on. Never reads from the disk.
-bool TakeBufferedLine(TextFile& file, std::string_view& line);
+
+// Decides for each line of a filtered copy whether it is kept: a reference to a callable
+// bool(std::string_view), which must outlive the call it is given to.
+class LineKeeper {
+ public:
+  template <typename Keep>
+  LineKeeper(Keep& keep)  // NOLINT: made from any such callable
+      : object_(&keep), call_([](void* object, std::string_view line) { return (*static_cast<Keep*>(object))(line); }) {}
+  bool operator()(std::string_view line) const { return call_(object_, line); }
+
+ private:
+  void* object_;
+  bool (*call_)(void*, std::string_view);
+};
+
+// Copies `source` to `copy` line by line, as ReadLineStart with CopyRestOfLine or
+// SkipRestOfLine would, up to the end of the data: `keep` is given each line's first 255
+// characters in turn (an empty file has one empty line) and says whether the whole line goes
+// to the copy, with a CR LF. The lines lying whole in what was read ahead are looked at there,
+// and runs of kept ones that already end in CR LF go over in one piece.
+void FilterLines(TextFile& source, TextFile& copy, LineKeeper keep, const Where& where = Where::current());
 // Skips blanks, reads a signed 32-bit decimal (error 106 when it is none; 0 at the end), then
 // skips the rest of the line.
 void ReadInteger(TextFile& file, int32_t& value, const Where& where = Where::current());
@@ -89,8 +105,6 @@ bool AtEndOfFile(TextFile& file, const Where& where = Where::current());
 void WriteText(TextFile& file, std::string_view text, const Where& where = Where::current());
 void WriteInteger(TextFile& file, int32_t value, const Where& where = Where::current());
 void WriteLineEnd(TextFile& file, const Where& where = Where::current());
-// WriteText, then WriteLineEnd.
-void WriteTextLine(TextFile& file, std::string_view text, const Where& where = Where::current());
 // Writes out what is buffered (an append still goes out at close).
 void FlushFile(TextFile& file, const Where& where = Where::current());
 

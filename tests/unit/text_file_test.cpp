@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -83,30 +84,27 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"255 kept, rest of the line skipped", Long300 + "\r\nnext\r\n",
                   {Long300.substr(0, 255), "next"}, {false, true}}));
 
-// The quick way through a long list: a whole line from what was read ahead when it is all
-// there, else its first 255 characters the ordinary way.
-std::string NextLineStart(TextFile& file, bool& taken) {
-  std::string_view line;
-  taken = TakeBufferedLine(file, line);
-  if (taken) return Cut(line);
-  ShortText start;
-  ReadLineStart(file, start);
-  SkipRestOfLine(file);
-  return start;
-}
-
-TEST_P(ReadLineTest, TakingBufferedLinesReadsTheSameLines) {
+// A filtered copy looks at the lines ReadLine gives, up to the end of the data.
+TEST_P(ReadLineTest, FilteringLooksAtTheSameLines) {
   const LinesCase& c = GetParam();
   WriteFileBytes("list.txt", c.bytes);
   TextFile file;
   BindFile(file, "list.txt");
   OpenForReading(file);
-  for (size_t i = 0; i < c.lines.size(); ++i) {
-    bool taken = false;
-    EXPECT_EQ(NextLineStart(file, taken), c.lines[i]) << c.what << ", read " << i + 1;
-    EXPECT_EQ(AtEndOfFile(file), c.endAfter[i]) << c.what << ", read " << i + 1;
-  }
+  TextFile copy;
+  BindFile(copy, "copy.txt");
+  CreateForWriting(copy);
+  std::vector<std::string> looked;
+  auto keep = [&](std::string_view line) {
+    looked.emplace_back(line);
+    return true;
+  };
+  FilterLines(file, copy, keep);
+  CloseFile(copy);
   CloseFile(file);
+  const size_t last = static_cast<size_t>(std::find(c.endAfter.begin(), c.endAfter.end(), true) - c.endAfter.begin());
+  EXPECT_EQ(looked, std::vector<std::string>(c.lines.begin(), c.lines.begin() + static_cast<std::ptrdiff_t>(last + 1)))
+      << c.what;
 }
 
 TEST_F(TextFileTest, WholeLinesSurviveBufferBoundaries) {
@@ -172,14 +170,13 @@ TEST_F(TextFileTest, LineEndsAreFoundAtEveryPlaceAmongNearMisses) {
   EXPECT_EQ(ReadFileBytes("copy.txt"), expectedCopy);
 }
 
-TEST_F(TextFileTest, CopyingByBufferedLinesGivesTheSameCopy) {
+TEST_F(TextFileTest, AFilteredCopyHoldsTheKeptLinesWhole) {
   // Lines of every ending, a CR as the last byte of the first read, long lines, a Ctrl-Z.
-  std::string list, expectedCopy;
+  std::string list;
   std::vector<std::string> lines;
   const std::string ends[] = {"\r\n", "\n", "\r"};
   auto add = [&](const std::string& line, const std::string& end) {
     list += line + end;
-    expectedCopy += line + "\r\n";
     lines.push_back(line);
   };
   for (size_t i = 0; i < 3000; ++i) {
@@ -192,66 +189,59 @@ TEST_F(TextFileTest, CopyingByBufferedLinesGivesTheSameCopy) {
   add("last", "\x1a" "after the data");
   WriteFileBytes("list.txt", list);
 
+  struct Filter {
+    const char* what;
+    bool (*keeps)(size_t line);
+  };
+  for (const Filter& filter : {Filter{"every line", [](size_t) { return true; }},
+                               Filter{"none", [](size_t) { return false; }},
+                               Filter{"not every fifth", [](size_t i) { return i % 5 != 2; }},
+                               Filter{"runs of three", [](size_t i) { return i / 3 % 2 == 0; }}}) {
+    TextFile file;
+    BindFile(file, "list.txt");
+    OpenForReading(file);
+    TextFile copy;
+    BindFile(copy, "copy.txt");
+    CreateForWriting(copy);
+    size_t looked = 0;
+    std::string expected;
+    auto keep = [&](std::string_view line) {
+      EXPECT_EQ(line, lines[looked].substr(0, 255)) << filter.what << ", line " << looked;
+      const bool kept = filter.keeps(looked);
+      if (kept) expected += lines[looked] + "\r\n";
+      ++looked;
+      return kept;
+    };
+    FilterLines(file, copy, keep);
+    EXPECT_TRUE(AtEndOfFile(file));
+    CloseFile(copy);
+    CloseFile(file);
+    EXPECT_EQ(looked, lines.size()) << filter.what;
+    EXPECT_EQ(ReadFileBytes("copy.txt"), expected) << filter.what;
+  }
+}
+
+TEST_F(TextFileTest, AFilteredCopyEndsTheProgramOnAnErrorAndWritesNothingAfterIt) {
+  WriteFileBytes("list.txt", "one\r\ntwo\r\n");
+  auto keepAll = [](std::string_view) { return true; };
   TextFile file;
   BindFile(file, "list.txt");
-  OpenForReading(file);
   TextFile copy;
   BindFile(copy, "copy.txt");
   CreateForWriting(copy);
-  size_t takenLines = 0;
-  for (const std::string& expected : lines) {
-    std::string_view line;
-    if (TakeBufferedLine(file, line)) {
-      ++takenLines;
-      ASSERT_EQ(line, expected);
-      WriteTextLine(copy, line);
-    } else {
-      ShortText start;
-      ReadLineStart(file, start);
-      ASSERT_EQ(start, expected.substr(0, 255));
-      WriteText(copy, start);
-      CopyRestOfLine(file, copy);
-    }
-  }
-  EXPECT_TRUE(AtEndOfFile(file));
-  CloseFile(copy);
-  EXPECT_EQ(ReadFileBytes("copy.txt"), expectedCopy);
-  EXPECT_GT(takenLines, lines.size() / 2);  // the quick way was the one mostly taken
-}
-
-TEST_F(TextFileTest, TakingABufferedLineRefusesAndConsumesNothing) {
-  WriteFileBytes("list.txt", std::string(300, 'a') + "\r\nnext\r\n");
-  TextFile file;
-  BindFile(file, "list.txt");
-  std::string_view line = "untouched";
-  EXPECT_FALSE(TakeBufferedLine(file, line));  // not open
+  EXPECT_EQ(ErrorOf([&] { FilterLines(file, copy, keepAll); }), 104);  // not open for reading
   OpenForReading(file);
-  EXPECT_FALSE(TakeBufferedLine(file, line));  // nothing read ahead yet
-  ShortText start;
-  ReadLineStart(file, start);
-  EXPECT_FALSE(TakeBufferedLine(file, line));  // the rest of a line is still unread
-  SkipRestOfLine(file);
   SetIoError(5);
-  EXPECT_FALSE(TakeBufferedLine(file, line));  // a code pending
-  EXPECT_EQ(line, "untouched");
-  ResetRuntime();
-  ASSERT_TRUE(TakeBufferedLine(file, line));
-  EXPECT_EQ(line, "next");
-  EXPECT_FALSE(TakeBufferedLine(file, line));  // at the end
+  EXPECT_EQ(ErrorOf([&] { FilterLines(file, copy, keepAll); }), 5);  // a code pending
+  CloseFile(copy);
+  EXPECT_EQ(ReadFileBytes("copy.txt"), "");
+  TextFile reading;
+  BindFile(reading, "copy.txt");
+  OpenForReading(reading);
+  EXPECT_EQ(ErrorOf([&] { FilterLines(file, reading, keepAll); }), 105);  // not open for writing
+  CloseFile(reading);
   CloseFile(file);
-
-  TextFile out;
-  BindFile(out, "out.txt");
-  CreateForWriting(out);
-  EXPECT_FALSE(TakeBufferedLine(out, line));  // not for reading
-  WriteTextLine(out, "one");
-  SetIoError(5);
-  EXPECT_EQ(ErrorOf([&] { WriteTextLine(out, "never"); }), 5);
-  CloseFile(out);
-  EXPECT_EQ(ReadFileBytes("out.txt"), "one\r\n");
 }
-
-// ---- reading integers ----
 
 struct IntegerCase {
   std::string bytes;
