@@ -30,8 +30,7 @@ struct WaitingLine {
   bool Numbered = false;
   int Number = 0;
   uint8_t Length = 0;
-  // Room for reading it in whole blocks of sixteen bytes.
-  std::array<char, ShortTextCapacity + word_scan::ExactBlock::Bytes> Text{};
+  std::array<char, ShortTextCapacity> Text{};
 };
 
 struct Waiting {
@@ -66,18 +65,30 @@ const std::array<int8_t, 256> CodeForegrounds = [] {
   return table;
 }();
 
-// Reads the `size` bytes at `text` (readable up to the next whole block) as the writer would:
-// true when they only show glyphs and set colours. Adds the columns they fill to `width` and
-// sets `colours` to their last codes.
-bool ReadPlainText(const char* text, size_t size, size_t& width, LastColours& colours) {
+// The bytes below 28 and the backticks among the `size` bytes at `text` from `start` on, at
+// most a block's worth: bit i for the byte at start + i. Reads nothing outside the text: a short
+// tail is read again as the text's last block, a text shorter than a block byte by byte.
+uint64_t CodeAndControlFlags(const char* text, size_t size, size_t start) {
   using Block = word_scan::ExactBlock;
+  const auto test = [](const Block& block) { return block.Below(28) | block.Equal('`'); };
+  if (size - start >= Block::Bytes) return test(Block::Load(text + start));
+  if (size >= Block::Bytes) return test(Block::Load(text + size - Block::Bytes)) >> (start - (size - Block::Bytes));
+  uint64_t flags = 0;
+  for (size_t at = start; at < size; ++at) {
+    const auto c = static_cast<uint8_t>(text[at]);
+    flags |= static_cast<uint64_t>(c < 28 || c == '`') << (at - start);
+  }
+  return flags;
+}
+
+// Reads the `size` bytes at `text` as the writer would: true when they only show glyphs and set
+// colours. Adds the columns they fill to `width` and sets `colours` to their last codes.
+bool ReadPlainText(const char* text, size_t size, size_t& width, LastColours& colours) {
+  constexpr size_t BlockBytes = word_scan::ExactBlock::Bytes;
   width += size;  // less the codes' characters
   size_t codeEnd = 0;  // the bytes before it belong to a code already read
-  for (size_t start = 0; start < size; start += Block::Bytes) {
-    const Block block = Block::Load(text + start);
-    uint64_t flags = block.Below(28) | block.Equal('`');
-    if (size - start < Block::Bytes) flags &= (uint64_t{1} << (size - start)) - 1;
-    for (; flags != 0; flags &= flags - 1) {
+  for (size_t start = 0; start < size; start += BlockBytes) {
+    for (uint64_t flags = CodeAndControlFlags(text, size, start); flags != 0; flags &= flags - 1) {
       const size_t at = start + static_cast<size_t>(std::countr_zero(flags));
       if (at < codeEnd) continue;
       const auto c = static_cast<uint8_t>(text[at]);
@@ -105,14 +116,6 @@ bool ReadPlainText(const char* text, size_t size, size_t& width, LastColours& co
     }
   }
   return true;
-}
-
-// The same for a text anywhere: read from a copy with room for whole blocks.
-bool ReadPlainText(std::string_view text, size_t& width, LastColours& colours) {
-  std::array<char, ShortTextCapacity + word_scan::ExactBlock::Bytes> copy{};
-  if (text.size() > ShortTextCapacity) return false;
-  std::memcpy(copy.data(), text.data(), text.size());
-  return ReadPlainText(copy.data(), text.size(), width, colours);
 }
 
 // Whether the writer would still be inside a code at the end of `text` ("`" or "`r"): what
@@ -227,8 +230,8 @@ bool HoldBack(bool numbered, int number, size_t digits, std::string_view text) {
   WaitingLine& line = Held.Lines[last < Held.Lines.size() ? last : last - Held.Lines.size()];
   size_t width = numbered ? Held.NumberTextWidth + digits : 0;
   LastColours colours = numbered ? Held.NumberTextColours : LastColours{};
+  if (!ReadPlainText(text.data(), text.size(), width, colours) || width >= ScreenColumns) return false;
   std::memcpy(line.Text.data(), text.data(), text.size());
-  if (!ReadPlainText(line.Text.data(), text.size(), width, colours) || width >= ScreenColumns) return false;
   line.Colours = colours;
   line.Numbered = numbered;
   line.Number = number;
@@ -247,9 +250,9 @@ ScrollingListing::ScrollingListing(std::string_view beforeNumber, std::string_vi
   Held.AfterNumber = afterNumber;
   Held.NumberTextWidth = 0;
   Held.NumberTextColours = {};
-  Held.NumberTextPlain = ReadPlainText(beforeNumber, Held.NumberTextWidth, Held.NumberTextColours);
+  Held.NumberTextPlain = ReadPlainText(beforeNumber.data(), beforeNumber.size(), Held.NumberTextWidth, Held.NumberTextColours);
   LastColours after;
-  Held.NumberTextPlain = ReadPlainText(afterNumber, Held.NumberTextWidth, after) && Held.NumberTextPlain;
+  Held.NumberTextPlain = ReadPlainText(afterNumber.data(), afterNumber.size(), Held.NumberTextWidth, after) && Held.NumberTextPlain;
   // A code left open would take in the number or the line: those are written the ordinary way.
   if (EndsInsideCode(beforeNumber) || EndsInsideCode(afterNumber)) Held.NumberTextPlain = false;
   if (after.Foreground >= 0) Held.NumberTextColours.Foreground = after.Foreground;
