@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -86,6 +87,19 @@ void CopyFlushRename(const fs::path& from, const fs::path& work) {
   if (std::rename((work / "floor.tmp").c_str(), (work / "floor.dat").c_str()) != 0) std::_Exit(1);
 }
 
+// Each field's median over the rounds; the peak memory is the largest.
+Measure Median(std::vector<Measure> rounds) {
+  auto median = [&](double Measure::*field) {
+    std::sort(rounds.begin(), rounds.end(), [&](const Measure& a, const Measure& b) { return a.*field < b.*field; });
+    return rounds[rounds.size() / 2].*field;
+  };
+  Measure m;
+  m.seconds = median(&Measure::seconds);
+  m.cpuSeconds = median(&Measure::cpuSeconds);
+  for (const Measure& round : rounds) m.peakKilobytes = std::max(m.peakKilobytes, round.peakKilobytes);
+  return m;
+}
+
 void PrepareInstaller(const fs::path& work) {
   ResetInstallerState();
   fs::current_path(work);
@@ -108,24 +122,16 @@ int main(int argc, char** argv) {
   const fs::path pristine = work / "pristine.dat";
 
   constexpr double AwkLimit = 0.5;
+  constexpr int Rounds = 5;
   const bool haveAwk = std::system("command -v awk >/dev/null 2>&1") == 0;
   if (!haveAwk) std::printf("awk is missing here: no yardstick, no ratio\n");
+  std::printf("Uninstall, awk and the floor: medians of %d rounds taken in turn\n", Rounds);
   std::printf("%10s %8s %9s %9s %10s %10s %10s %8s %8s %10s %10s %7s %8s %9s\n", "entries", "file MB", "uninst s",
               "uninst MB", "install s", "install MB", "uninst CPU", "awk s", "awk CPU", "uninst/awk", "CPU ratio",
               "limit", "floor s", "floor/awk");
   for (long entries : sizes) {
     WriteList(pristine, entries, true);
     const double megabytes = static_cast<double>(fs::file_size(pristine)) / 1e6;
-
-    fs::copy_file(pristine, list, fs::copy_options::overwrite_existing);
-    Measure uninstall = InChild([&] {
-      vz::test::Headless headless;
-      PrepareInstaller(work);
-      headless.display.Press(' ');  // MORE
-      headless.display.Press('n');  // no Auto Deletion
-      RemoveOtherPlacesEntry();
-      if (!EntryFound) std::_Exit(2);
-    });
 
     // Install's listing: every name is shown, as none is the IGM's, then the entry is added.
     WriteList(list, entries, false);
@@ -136,15 +142,30 @@ int main(int argc, char** argv) {
       if (AlreadyInstalled) std::_Exit(2);
     });
 
-    Measure awk;
-    if (haveAwk) awk = InChild([&] {
-      std::string command = "awk 'skip{skip=0;next} toupper($0)~/GORVO\\.EXE/{skip=1;next} {print}' " +
-                            pristine.string() + " > " + (work / "awk.out").string();
-      std::_Exit(std::system(command.c_str()) == 0 ? 0 : 1);
-    });
-
-    fs::copy_file(pristine, work / "floor.dat", fs::copy_options::overwrite_existing);
-    const Measure floor = InChild([&] { CopyFlushRename(pristine, work); });
+    // The Uninstall, awk and the floor in turn, Rounds times: each figure is the median of its
+    // rounds, so a moment of load on a shared machine moves one round, not the ratio.
+    std::vector<Measure> uninstalls, awks, floors;
+    for (int round = 0; round < Rounds; ++round) {
+      fs::copy_file(pristine, list, fs::copy_options::overwrite_existing);
+      uninstalls.push_back(InChild([&] {
+        vz::test::Headless headless;
+        PrepareInstaller(work);
+        headless.display.Press(' ');  // MORE
+        headless.display.Press('n');  // no Auto Deletion
+        RemoveOtherPlacesEntry();
+        if (!EntryFound) std::_Exit(2);
+      }));
+      if (haveAwk) awks.push_back(InChild([&] {
+        std::string command = "awk 'skip{skip=0;next} toupper($0)~/GORVO\\.EXE/{skip=1;next} {print}' " +
+                              pristine.string() + " > " + (work / "awk.out").string();
+        std::_Exit(std::system(command.c_str()) == 0 ? 0 : 1);
+      }));
+      fs::copy_file(pristine, work / "floor.dat", fs::copy_options::overwrite_existing);
+      floors.push_back(InChild([&] { CopyFlushRename(pristine, work); }));
+    }
+    const Measure uninstall = Median(uninstalls);
+    const Measure awk = haveAwk ? Median(awks) : Measure{};
+    const Measure floor = Median(floors);
 
     std::printf("%10ld %8.1f %9.3f %9.1f %10.3f %10.1f %10.3f", entries, megabytes, uninstall.seconds,
                 static_cast<double>(uninstall.peakKilobytes) / 1024.0, install.seconds,
