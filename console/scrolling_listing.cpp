@@ -1,8 +1,8 @@
 #include "console/scrolling_listing.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
-#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
