@@ -1,7 +1,7 @@
 // Any bytes, as a text file: the line reader gives the lines of a simple model of the line rules
 // (CR LF, CR or LF end a line, Ctrl-Z ends the data, 255 characters kept), the piecewise copy
-// through a rewrite gives the same lines whole with CR LF, and GORVO.CFG read, written and read
-// again gives the same configuration.
+// through a rewrite gives the same lines whole with CR LF, so does a filtered copy for the lines
+// it keeps, and GORVO.CFG read, written and read again gives the same configuration.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -103,6 +103,30 @@ void CopiesTheModelsLinesWhole(std::string_view bytes, const std::vector<std::st
   Check(ReadBytes("list.txt") == expected);
 }
 
+// A filtered copy looks at the model's lines (an empty file has one empty line) and holds the
+// kept ones whole with CR LF; which are kept follows the lines' places and first bytes.
+void FiltersTheModelsLines(std::string_view bytes, std::vector<std::string> model) {
+  if (model.empty()) model.emplace_back();
+  WriteBytes("list.txt", bytes);
+  vz::TextFile list;
+  vz::TextFile copy;
+  vz::OpenRewrite(list, copy, "list.txt", "list.hol");
+  size_t looked = 0;
+  std::string expected;
+  auto keep = [&](std::string_view line) {
+    Check(looked < model.size() && line == vz::Cut(model[looked]));
+    const bool kept = (looked + (line.empty() ? 0 : static_cast<uint8_t>(line[0]))) % 3 != 1;
+    if (kept) expected += model[looked] + "\r\n";
+    ++looked;
+    return kept;
+  };
+  vz::FilterLines(list, copy, keep);
+  Check(looked == model.size());
+  vz::CommitReplacement(copy);
+  vz::CloseFile(list);
+  Check(ReadBytes("list.txt") == expected);
+}
+
 void ConfigurationSurvivesItsOwnRoundTrip(std::string_view bytes) {
   WriteBytes("GORVO.CFG", bytes);
   vz::ResetInstallerState();
@@ -156,6 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     ReadsTheModelsLines(bytes, model);
     CopiesTheModelsLinesWhole(bytes, model);
+    FiltersTheModelsLines(bytes, model);
     ConfigurationSurvivesItsOwnRoundTrip(bytes);
   } catch (const vz::ProgramHalt&) {
     __builtin_trap();  // nothing here may fail but a bad number, caught above
