@@ -96,6 +96,7 @@ class LineKeeper {
 // to the copy, with a CR LF. The lines lying whole in what was read ahead are looked at there,
 // and runs of kept ones that already end in CR LF go over in one piece.
 void FilterLines(TextFile& source, TextFile& copy, LineKeeper keep, const Where& where = Where::current());
+
 // Skips blanks, reads a signed 32-bit decimal (error 106 when it is none; 0 at the end), then
 // skips the rest of the line.
 void ReadInteger(TextFile& file, int32_t& value, const Where& where = Where::current());
