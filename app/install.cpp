@@ -25,8 +25,10 @@ bool AlreadyInstalled = false;
 
 namespace {
 
-ShortText NewEntryCommand;
-ShortText NewEntryName;
+std::string EntryDirectory;  // the program's directory as LORD's list shows it
+constexpr std::string_view NewEntryName = "`@G`4orvo `@W`4ixtel";
+
+}  // namespace
 
 // Every file Install changes from here on is checked before the first change, so that a file
 // it cannot change stops it with nothing changed rather than half installed.
@@ -36,7 +38,13 @@ void CheckInstallCanChange() {
   if (LordFileExists("bar.txt")) CheckChangeable(LordFile("bar.txt"), LordFile("GORVO.BAK"));
 }
 
-}  // namespace
+FileChange NewEntryChange(std::string_view programDirectoryText) {
+  FileChange change;
+  change.Kind = ChangeKind::Append;
+  change.Name = LordFile("3rdparty.dat");
+  change.Lines = {Cut(std::string(programDirectoryText) + "GORVO.EXE *"), std::string(NewEntryName)};
+  return change;
+}
 
 void ProgressDot() {
   WaitHundredths(10);
@@ -107,17 +115,14 @@ void FindOtherPlacesEntry() {
 
 void AddOtherPlacesEntry() {
   WriteCodedLine("");
-  TextFile file;
-  BindFile(file, LordFile("3rdparty.dat"));
-  OpenForAppending(file);
-  WriteCodedLine(Cut("  `0Adding Line 1: `%" + NewEntryCommand));
-  WriteText(file, NewEntryCommand);
-  WriteLineEnd(file);
+  const FileChange change = NewEntryChange(EntryDirectory);
+  ChangeInProgress files;
+  BeginChange(files, change);
+  WriteCodedLine(Cut("  `0Adding Line 1: `%" + change.Lines[0]));
   WaitHundredths(20);
-  WriteCodedLine("  `0Adding Line 2: `%" + NewEntryName);
-  WriteText(file, NewEntryName);
-  WriteLineEnd(file);
-  CloseFile(file);
+  WriteCodedLine("  `0Adding Line 2: `%" + change.Lines[1]);
+  WriteChange(files, change);
+  EndChange(files, change);
   WaitHundredths(20);
 }
 
@@ -167,8 +172,7 @@ bool InstallIgm() {
 
   WriteCodedLine("  `%Everything looks good!");
   WaitHundredths(40);
-  NewEntryCommand = Cut(programDirectory.Text + "GORVO.EXE *");
-  NewEntryName = "`@G`4orvo `@W`4ixtel";
+  EntryDirectory = programDirectory.Text;
   WriteCodedLine(Cut("  `8Opening " + IgmConfig.LordDirectory + "3RDPARTY.DAT..."));
 
   if (!LordFileExists("3rdparty.dat")) {  // gone since the first look

@@ -5,6 +5,10 @@
 // comment.
 #pragma once
 
+#include <string_view>
+
+#include "sys/file_change.h"
+
 namespace vz {
 
 // True when the entry was added; the program then shuts down.
@@ -20,6 +24,13 @@ void AddOtherPlacesEntry();
 void LoadLordDirectory();
 // A tenth of a second, then a dot.
 void ProgressDot();
+
+// The module's two lines for LORD's list, for the program's directory as LORD's list shows it
+// (ProgramDirectoryForms().Text), appended to 3RDPARTY.DAT.
+FileChange NewEntryChange(std::string_view programDirectoryText);
+// Every file an install changes, checked before the first change: ends the program with error 5
+// and a note naming the file when one cannot be changed.
+void CheckInstallCanChange();
 
 extern bool AlreadyInstalled;
 

@@ -18,9 +18,13 @@ void SetMinimumFights() {
   EditField(IgmConfig.MinimumFights, '.', 3, 3);
   WritePiped("|B0");
   CursorOff();
+  ApplyChange(MinimumFightsChange());
+}
+
+FileChange MinimumFightsChange() {
   // The value is not checked: any three characters are stored; only an empty one becomes "1".
   if (IgmConfig.MinimumFights.empty()) IgmConfig.MinimumFights.push_back('1');
-  WriteIgmConfig("gorvo.cfg");
+  return IgmConfigChange("gorvo.cfg");
 }
 
 }  // namespace vz

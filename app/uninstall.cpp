@@ -52,41 +52,61 @@ bool AskListDirectory() {
   return true;
 }
 
+LineRule EntryRemovalRule() {
+  return [skipNextLine = false](std::string_view line) mutable {
+    if (RunsIgmProgram(line)) {
+      skipNextLine = true;
+      return LineFate::Matched;
+    }
+    return std::exchange(skipNextLine, false) ? LineFate::Dropped : LineFate::Kept;
+  };
+}
+
+FileChange EntryRemovalChange() {
+  FileChange change;
+  change.Kind = ChangeKind::Filter;
+  change.Name = LordFile("3RDPARTY.DAT");
+  change.TemporaryName = LordFile("3RDPARTY.HOL");
+  change.Rule = EntryRemovalRule();
+  return change;
+}
+
 void RemoveOtherPlacesEntry() {
-  // The list is locked, read as it is now and copied; lines appended meanwhile by LORD or
-  // another program are carried over when the copy takes its place.
-  TextFile list;
-  TextFile copy;
-  OpenRewrite(list, copy, LordFile("3RDPARTY.DAT"), LordFile("3RDPARTY.HOL"));
-  bool skipNextLine = false;
+  const FileChange change = EntryRemovalChange();
+  ChangeInProgress files;
+  BeginChange(files, change);
   int16_t entryCount = 0;
   EntryFound = false;
   // Every line is shown and numbered by its first 255 characters, which are also what is
   // matched; the copy carries the others over whole.
   {
     ScrollingListing listing("  `2(`0", "`2) ");
-    auto keep = [&](std::string_view line) {
+    WriteChange(files, change, [&](std::string_view line, LineFate fate) {
       listing.WriteLine(++entryCount, line);
-      if (RunsIgmProgram(line)) {
+      if (fate == LineFate::Matched) {
         listing.WriteLine("  `4** `%RADD!  I found it... `4**");
         EntryFound = true;
-        skipNextLine = true;
-        return false;
       }
-      return !std::exchange(skipNextLine, false);
-    };
-    FilterLines(list, copy, keep);
+    });
   }
-  // The copy replaces the list in one step: the list is never erased first. The list is closed
-  // before, as some systems refuse to rename over an open file.
-  CloseFile(list);
-  CommitReplacement(copy);
+  EndChange(files, change);
+}
+
+std::vector<DeletedFile> AutoDeletionFiles() {
+  std::vector<DeletedFile> files;
+  for (const char* name : {"gorvo.exe", "gorvo.doc", "file_id.diz", "3rdparty.txt", "gorvo.cfg"})
+    files.push_back({name, name});
+  files.push_back({IgmConfig.LordDirectory + "gorvo.dat", LordFile("gorvo.dat")});
+  return files;
 }
 
 void DeleteWithNotice(std::string_view fileName, std::string_view systemName) {
   WriteCoded(Cut("  `9Deleting `%\"" + std::string(fileName) + "\"...."));
   WaitHundredths(10);
-  EraseIfExists(systemName.empty() ? fileName : systemName);
+  FileChange erase;
+  erase.Kind = ChangeKind::Erase;
+  erase.Name = systemName.empty() ? fileName : systemName;
+  ApplyChange(erase);
   WriteCodedLine("`9Spanked!");
 }
 
@@ -101,9 +121,7 @@ void AutoDelete() {
   WriteCodedLine(std::string(1, static_cast<char>(MenuChoice)));
   WriteCodedLine("");
   if (MenuChoice != '*') return;
-  for (std::string_view name : {"gorvo.exe", "gorvo.doc", "file_id.diz", "3rdparty.txt", "gorvo.cfg"})
-    DeleteWithNotice(name);
-  DeleteWithNotice(IgmConfig.LordDirectory + "gorvo.dat", LordFile("gorvo.dat"));
+  for (const DeletedFile& file : AutoDeletionFiles()) DeleteWithNotice(file.Shown, file.Name);
   WriteCodedLine("");
   WriteCodedLine("  `%Thanks for nuthing. `2(`0jerk`2) =p");
   WriteCodedLine("");

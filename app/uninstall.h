@@ -2,7 +2,11 @@
 // IGM's own files ("Auto Deletion"), which ends the program.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "sys/file_change.h"
 
 namespace vz {
 
@@ -14,6 +18,19 @@ bool AskListDirectory();
 // after it) and puts the copy in its place.
 void RemoveOtherPlacesEntry();
 void AutoDelete();
+
+// The module's entry taken out of a list: a command line that runs the module's program is
+// Matched, the line after it (its name) Dropped, every other line Kept.
+LineRule EntryRemovalRule();
+// That rule over 3RDPARTY.DAT, through 3RDPARTY.HOL.
+FileChange EntryRemovalChange();
+// The module's own files that Auto Deletion erases, in order, each as the screen names it and
+// as this system reaches it.
+struct DeletedFile {
+  std::string Shown;
+  std::string Name;
+};
+std::vector<DeletedFile> AutoDeletionFiles();
 // Shows the deletion of `fileName` and erases it (by `systemName`, the name on this system, when
 // that differs from the one shown).
 void DeleteWithNotice(std::string_view fileName, std::string_view systemName = {});

@@ -218,6 +218,12 @@ bool ParseDriveList(std::string_view value, DriveMap& map, std::string& error) {
   return true;
 }
 
+bool IsAbsoluteHostDirectory(HostPaths style, std::string_view path) {
+  DriveMap map;
+  map.Style = style;
+  return IsAbsoluteHostPath(map, path);
+}
+
 bool IsDosName(std::string_view name) {
   const size_t dot = name.find('.');
   const std::string_view base = name.substr(0, dot);

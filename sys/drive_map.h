@@ -46,6 +46,9 @@ struct DirectoryForms {
 // system's when it lies in a mapped directory, else a DOS path.
 DirectoryForms MapDirectory(const DriveMap& map, std::string_view typed, std::string_view currentDirectory);
 
+// True when `path` is an absolute directory of this system in `style` ("/srv", "C:\bbs", "\\host\share").
+bool IsAbsoluteHostDirectory(HostPaths style, std::string_view path);
+
 // True when `name` is a DOS 8.3 file name: 1-8 characters, optionally "." and 1-3 more, none of
 // them a space, a control character or one of "*+,/:;<=>?[\]| .
 bool IsDosName(std::string_view name);
