@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/directories.h"
+#include "app/scripted_actions.h"
 
 namespace vz {
 
@@ -20,18 +22,30 @@ int Print(const std::string& text, std::FILE* stream, int exitCode) {
 
 StartRequest PrepareStart(std::span<const char* const> arguments, const char* invokedAs, const char* driveVariable) {
   const CommandLine line = ParseCommandLine(arguments);
+  // Scripts tell a wrong command line from a run-time error 2 by its own code.
+  const int usage = line.ActionNamed ? UsageExitCode : 2;
   switch (line.Action) {
-    case CommandAction::Help: return {Print(HelpText(), stdout, 0), {}};
-    case CommandAction::Version: return {Print(VersionText(), stdout, 0), {}};
-    case CommandAction::Fail: return {Print("vazazizi: " + line.Error + "\n", stderr, 2), {}};
+    case CommandAction::Help: return {Print(HelpText(), stdout, 0), {}, {}};
+    case CommandAction::Version: return {Print(VersionText(), stdout, 0), {}, {}};
+    case CommandAction::Fail: return {Print("vazazizi: " + line.Error + "\n", stderr, usage), {}, {}};
     case CommandAction::Run: break;
   }
   // A malformed drive map is refused before the terminal is taken: nothing is shown or written.
   std::string error;
-  if (!ReadDriveMap(line.Drives, driveVariable, Drives, error))
-    return {Print("vazazizi: " + error + "\n", stderr, 2), {}};
+  std::vector<std::string> notes;
+  if (!ReadDriveMap(line.Drives, driveVariable, Drives, error, line.DrivesFrom, &notes))
+    return {Print("vazazizi: " + error + "\n", stderr, usage), {}, {}};
+  std::string said;
+  for (const std::string& note : notes) said += "vazazizi: " + note + "\n";
+  Print(said, stderr, 0);
   InvokedAs = invokedAs != nullptr ? invokedAs : "";
-  return {std::nullopt, line.Encoding};
+  return {std::nullopt, line.Encoding, line.Script};
+}
+
+int RunStart(const StartRequest& start, int (*interactive)(const StartRequest&)) {
+  if (start.ExitCode) return *start.ExitCode;
+  if (start.Script.Action != ScriptedAction::None) return RunScripted(start.Script);
+  return interactive(start);
 }
 
 }  // namespace vz
