@@ -100,10 +100,10 @@ CommandLine Failed(CommandLine line, std::string error) {
 // A word that is no option: the action's name first, then the action's own argument.
 bool TakeWord(std::string_view word, CommandLine& line, std::string& error) {
   if (!line.ActionNamed) {
-    line.ActionNamed = true;
     for (const ActionName& action : Actions) {
       if (action.Name == word) {
         line.Script.Action = action.Action;
+        line.ActionNamed = true;
         return true;
       }
     }

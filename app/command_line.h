@@ -34,7 +34,7 @@ struct CommandLine {
   std::vector<std::string> Drives;        // the values of --drive, in their order ("D:=/srv/bbs")
   std::string DrivesFrom;                 // --drives-from: an emulator's set-up file
   ScriptedRequest Script;
-  bool ActionNamed = false;               // a word that names an action, or tries to
+  bool ActionNamed = false;               // a word that names an action
   std::string Error;                      // one line, for Fail
 };
 
