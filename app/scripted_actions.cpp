@@ -315,6 +315,7 @@ int RunScripted(const ScriptedRequest& request) {
   InstallStopSignals();
   SetStopCheck(CheckStopSignals);
   RunGuarded(RunRequest);
+  RunGuarded(CheckStopSignals);  // one that came after the last check still ends the process
   SetStopCheck(nullptr);
   const bool written = std::fflush(stdout) == 0;
   if (const int signal = StopSignalTaken(); signal != 0) EndByStopSignal(signal);
