@@ -334,3 +334,22 @@ TEST(ScriptedEndToEnd, ASignalMidRewriteLeavesTheListWholeAndNoTemporaryFile) {
 
 }  // namespace
 }  // namespace vz::e2e
+
+namespace vz::e2e {
+namespace {
+
+TEST(ScriptedEndToEnd, TheMenuTakesTheMapFromADosemu2BatchFileToo) {
+  IgmSandbox sandbox(VZ_PROGRAM_PATH);
+  sandbox.WriteFile("autoexec.bat", "@echo off\r\nlredir2 d: linux\\fs" + sandbox.RootDir() + "\r\n");
+  Launch launch = sandbox.InIgmDirectory();
+  launch.Arguments = {"--drives-from", sandbox.RootDir() + "autoexec.bat"};
+  PtySession session(launch);
+  ASSERT_TRUE(session.WaitForText("smack enter key")) << session.ScreenText();
+  session.Send(keys::Enter);
+  ASSERT_TRUE(session.WaitForText("  Your Current Directory be D:\\IGM\\.")) << session.ScreenText();
+  session.Send("q");
+  EXPECT_EQ(session.WaitForExit().Code, 0);
+}
+
+}  // namespace
+}  // namespace vz::e2e
