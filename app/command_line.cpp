@@ -244,11 +244,12 @@ std::string HelpText() {
          "  -h, --help           print this help and exit\n"
          "  -V, --version        print the version and exit\n"
          "\n"
-         "Exit status: 0 when done; 1 without a usable terminal; 2 for a wrong option or\n"
-         "drive map, or at run time a file not found (GORVO.CFG); 129 when the terminal\n"
-         "went away; 255 after Ctrl-C; otherwise the number of the run-time error.\n"
+         "Exit status: 0 when done; 1 without a usable terminal; 2 for a wrong option,\n"
+         "an unknown action or a wrong drive map, or at run time a file not found\n"
+         "(GORVO.CFG); 129 when the terminal went away; 255 after Ctrl-C; otherwise the\n"
+         "number of the run-time error.\n"
          "Actions: 0 done (status: installed); 1 not installed (status, uninstall);\n"
-         "64 a wrong command line, action argument or drive map; 65 already installed\n"
+         "64 a wrong action argument, LORD directory or drive map; 65 already installed\n"
          "(install); 128+N ended by signal N; otherwise the run-time error's number.\n"
          "See vazazizi(1).\n";
 }

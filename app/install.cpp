@@ -32,8 +32,9 @@ constexpr std::string_view NewEntryName = "`@G`4orvo `@W`4ixtel";
 
 // Every file Install changes from here on is checked before the first change, so that a file
 // it cannot change stops it with nothing changed rather than half installed.
-void CheckInstallCanChange() {
+void CheckInstallCanChange(bool announcing) {
   CheckChangeable(LordFile("3rdparty.dat"), "");
+  if (!announcing) return;
   if (LordFileExists("LOGNOW.TXT")) CheckChangeable(LordFile("LOGNOW.TXT"), "");
   if (LordFileExists("bar.txt")) CheckChangeable(LordFile("bar.txt"), LordFile("GORVO.BAK"));
 }
@@ -181,7 +182,7 @@ bool InstallIgm() {
     MorePrompt();
     return false;
   }
-  CheckInstallCanChange();
+  CheckInstallCanChange(/*announcing=*/true);  // the question comes after the entry
   AddOtherPlacesEntry();
   listLock.Release();
 

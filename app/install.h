@@ -28,9 +28,10 @@ void ProgressDot();
 // The module's two lines for LORD's list, for the program's directory as LORD's list shows it
 // (ProgramDirectoryForms().Text), appended to 3RDPARTY.DAT.
 FileChange NewEntryChange(std::string_view programDirectoryText);
-// Every file an install changes, checked before the first change: ends the program with error 5
-// and a note naming the file when one cannot be changed.
-void CheckInstallCanChange();
+// Every file an install changes (the news and the bar only when `announcing` may follow),
+// checked before the first change: ends the program with error 5 and a note naming the file
+// when one cannot be changed.
+void CheckInstallCanChange(bool announcing);
 
 extern bool AlreadyInstalled;
 

@@ -210,7 +210,7 @@ void Install() {
     Halt(AlreadyInstalledExitCode);
   }
   FileInHand = list;
-  CheckInstallCanChange();
+  CheckInstallCanChange(Request.Announce);
   std::vector<FileChange> changes = {IgmConfigChange(ProgramDir + "GORVO.CFG"), NewEntryChange(program.Text)};
   if (Request.Announce) {
     for (FileChange change : {DailyNewsChange(), BarChange()})

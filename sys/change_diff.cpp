@@ -38,7 +38,7 @@ class OldBytes {
       const ssize_t got = TheFileSystem().ReadAt(handle_, piece.data(), piece.size(), from);
       if (got <= 0) Fail(got < 0 ? errno : EIO);
       take(std::string_view(piece.data(), static_cast<size_t>(got)));
-      from += got;
+      from += static_cast<off_t>(got);
     }
   }
 
@@ -49,7 +49,7 @@ class OldBytes {
       const size_t at = static_cast<size_t>(from - windowStart_);
       const size_t end = static_cast<size_t>(std::min(to, windowStart_ + static_cast<off_t>(window_.size())) - windowStart_);
       if (const void* found = std::memchr(window_.data() + at, '\n', end - at))
-        return windowStart_ + (static_cast<const char*>(found) - window_.data());
+        return windowStart_ + static_cast<off_t>(static_cast<const char*>(found) - window_.data());
       from = windowStart_ + static_cast<off_t>(end);
     }
     return -1;
