@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,21 @@ TEST_F(ChangeDiffTest, PatchGivesWhatTheChangeWrites) {
   std::string diff;
   ASSERT_TRUE(WriteChangeDiff(whole, "/x/list.dat", [&](std::string_view piece) { diff += piece; }));
   EXPECT_EQ(diff, "--- /x/list.dat\n+++ /x/list.dat\n@@ -0,0 +1,4 @@\n+a\r\n+b\r\n+\r\n+0\r\n");
+}
+
+// Random files of the bytes that matter (line ends, Ctrl-Z, the entry's command), every kind of change.
+TEST_F(ChangeDiffTest, PatchGivesWhatTheChangeWritesOnRandomFiles) {
+  std::mt19937 random(20261213);
+  const std::vector<std::string> pieces = {"a", "b", "\r", "\n", "\r\n", "\x1a", "/igm/GORVO.EXE *", "x y", ""};
+  for (int round = 0; round < 150; ++round) {
+    std::string bytes;
+    const int length = static_cast<int>(random() % 40);
+    for (int i = 0; i < length; ++i) bytes += pieces[random() % pieces.size()];
+    const std::vector<FileChange> changes = Changes("list.dat");
+    const FileChange& change = changes[random() % changes.size()];
+    Compare("round " + std::to_string(round), bytes, change);
+    if (HasFailure()) break;
+  }
 }
 
 TEST_F(ChangeDiffTest, HunksNameTheirLinesInAMillionEntryList) {
