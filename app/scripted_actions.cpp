@@ -302,7 +302,7 @@ void ReportError() {
   std::string text = UserNotesText();
   if (text.empty()) {
     const std::string cause = DescribeError(static_cast<int16_t>(Runtime.ExitCode)).substr(15);
-    text = "vazazizi: " + Printable(HostName(FileInHand)) + ": " + cause + " (run-time error " +
+    text = "vazazizi: " + Printable(DiskName(FileInHand)) + ": " + cause + " (run-time error " +
            std::to_string(Runtime.ExitCode) + ")\n";
   }
   std::fwrite(text.data(), 1, text.size(), stderr);
