@@ -312,6 +312,7 @@ void ReportError() {
 
 int RunScripted(const ScriptedRequest& request) {
   Request = request;
+  if (request.DryRun) KeepOutputBytes();
   InstallStopSignals();
   SetStopCheck(CheckStopSignals);
   RunGuarded(RunRequest);

@@ -73,4 +73,8 @@ bool RunningProgramPath(std::string& path);
 // is not. False when a component has no short form; `dosForm` is then unchanged.
 bool DosFormOfDirectory(std::string_view directory, std::string& dosForm);
 
+// Standard output passes its bytes as they are from here on: a diff's CR LF lines must reach
+// `patch` unchanged (Windows' text mode would write LF as CR LF).
+void KeepOutputBytes();
+
 }  // namespace vz

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
@@ -285,6 +287,11 @@ int WindowsFileSystem::TryLock(int handle) {
 
 // Windows reports no symbolic links to the program, so whose they are never matters.
 uid_t WindowsFileSystem::RunningUser() { return 0; }
+
+void KeepOutputBytes() {
+  std::fflush(stdout);
+  _setmode(_fileno(stdout), _O_BINARY);
+}
 
 bool RunningProgramPath(std::string& path) {
   std::wstring name(MAX_PATH, L'\0');

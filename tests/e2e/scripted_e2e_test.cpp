@@ -313,13 +313,20 @@ TEST(ScriptedEndToEnd, ASignalMidRewriteLeavesTheListWholeAndNoTemporaryFile) {
       execl("./vazazizi", "./vazazizi", "uninstall", static_cast<char*>(nullptr));
       _exit(98);
     }
+    // The list is first read whole (is the entry there?), then copied: wait for the copy.
     const std::string temporary = sandbox.LordDir() + "3RDPARTY.HOL";
-    for (int wait = 0; wait < 2000 && !fs::exists(temporary); ++wait)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const bool seen = fs::exists(temporary);
-    kill(child, signal);
     int status = 0;
-    waitpid(child, &status, 0);
+    bool ended = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(temporary) && !ended && std::chrono::steady_clock::now() < deadline) {
+      ended = waitpid(child, &status, WNOHANG) == child;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    const bool seen = fs::exists(temporary);
+    if (!ended) {
+      kill(child, signal);
+      waitpid(child, &status, 0);
+    }
     if (!seen) {
       ADD_FAILURE() << "the rewrite ended before the signal: " << signal;
       continue;
