@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sys/file_system.h"
+#include "sys/platform.h"
 #include "sys/probes.h"
 #include "sys/text_file.h"
 
@@ -493,9 +494,10 @@ bool SameFileAsBefore(const struct stat& before, const struct stat& now) {
 }  // namespace
 
 std::string DiffFileName(std::string_view name) {
+  // A backslash is the separator of Windows names, and stays plain there.
   const bool plain = std::none_of(name.begin(), name.end(), [](char c) {
     const auto byte = static_cast<unsigned char>(c);
-    return byte <= ' ' || byte == 127 || c == '"' || c == '\\';
+    return byte <= ' ' || byte == 127 || c == '"' || (c == '\\' && PathSeparator == '/');
   });
   if (plain && !name.empty()) return std::string(name);
   std::string quoted = "\"";

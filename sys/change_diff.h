@@ -16,10 +16,10 @@ namespace vz {
 using DiffSink = std::function<void(std::string_view bytes)>;
 
 // Writes the diff of `change` to `sink`, with `shownName` after "--- " and "+++ " (quoted as C
-// strings where it holds a blank, a quote, a backslash or a control character); nothing when the
-// change leaves the file as it is, and nothing for Erase. True when it wrote a diff. Automatic: a
-// file that cannot be read ends the program with its run-time error; a file changed by another
-// program between the two readings is refused with error 5 and a note.
+// strings where it holds a blank, a quote, a control character or, but on Windows, a backslash);
+// nothing when the change leaves the file as it is, and nothing for Erase. True when it wrote a
+// diff. Automatic: a file that cannot be read ends the program with its run-time error; a file
+// changed by another program between the two readings is refused with error 5 and a note.
 bool WriteChangeDiff(const FileChange& change, std::string_view shownName, const DiffSink& sink);
 
 // `name` as a diff's header names it.
