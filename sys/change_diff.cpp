@@ -20,6 +20,7 @@ namespace {
 constexpr int ContextLines = 3;
 constexpr size_t ChunkSize = 64 * 1024;
 constexpr char CtrlZ = 26;
+constexpr size_t MostKeptPieces = 4096;  // a unit's new bytes kept in memory, at most
 
 struct Hunk {
   long long OldStart = 0, OldCount = 0, NewStart = 0, NewCount = 0;
@@ -146,7 +147,7 @@ class DiffEngine {
     if (text.empty()) return;
     OpenUnit();
     unit_.Changed = true;
-    unit_.Pieces.push_back({0, 0, std::string(text)});
+    AddPiece({0, 0, std::string(text)});
     unit_.NewLines += std::count(text.begin(), text.end(), '\n');
     newAtLineStart_ = text.back() == '\n';
     CloseUnitAtLineStart();
@@ -188,6 +189,28 @@ class DiffEngine {
     off_t From, To;
   };
 
+  // The new bytes of the unit: kept until it closes, to be written after its removed lines. A
+  // unit of very many lines (only lines ended by a lone CR make one) is written as it comes
+  // instead, its added lines before its removed ones, so memory stays bounded.
+  void AddPiece(Piece piece) {
+    if (counted_ != nullptr) return;
+    if (added_) {
+      WritePiece(piece);
+      return;
+    }
+    unit_.Pieces.push_back(std::move(piece));
+    if (unit_.Pieces.size() <= MostKeptPieces || !unit_.Changed) return;
+    WriteLead();
+    added_.emplace(*sink_, '+');
+    for (const Piece& kept : unit_.Pieces) WritePiece(kept);
+    unit_.Pieces.clear();
+  }
+
+  void WritePiece(const Piece& piece) {
+    if (!piece.Text.empty()) added_->Put(piece.Text);
+    else old_.Read(piece.From, piece.To, [&](std::string_view bytes) { added_->Put(bytes); });
+  }
+
   void OpenUnit() {
     if (unitOpen_) return;
     unitOpen_ = true;
@@ -208,7 +231,7 @@ class DiffEngine {
       // The unit goes on up to the first line end, which both files then share.
       const off_t lineFeed = old_.FindLineFeed(from, to);
       const off_t end = lineFeed >= 0 ? lineFeed + 1 : to;
-      unit_.Pieces.push_back({from, end, {}});
+      AddPiece({from, end, {}});
       unit_.OldEnd = end;
       oldAtLineStart_ = newAtLineStart_ = lineFeed >= 0;
       if (lineFeed < 0) return;
@@ -222,7 +245,7 @@ class DiffEngine {
       if (lineFeed < 0) {
         OpenUnit();
         unit_.OldBegin = from;
-        unit_.Pieces.push_back({from, to, {}});
+        AddPiece({from, to, {}});
         unit_.OldEnd = to;
         oldAtLineStart_ = newAtLineStart_ = false;
         return;
@@ -274,15 +297,19 @@ class DiffEngine {
       } else {
         hunk_ = {oldDone_ - lead + 1, lead + unit_.OldLines, newDone_ - lead + 1, lead + unit_.NewLines};
       }
+    } else if (added_) {
+      added_->Finish();
+      added_.reset();
+      WriteRemoved();
     } else {
-      if (hunkOpen_) {
-        WriteContext(gap_.begin(), gap_.end());
-      } else {
-        WriteHeader();
-        WriteContext(recent_.end() - lead, recent_.end());
+      WriteLead();
+      WriteRemoved();
+      MarkedLines added(*sink_, '+');
+      for (const Piece& piece : unit_.Pieces) {
+        if (!piece.Text.empty()) added.Put(piece.Text);
+        else old_.Read(piece.From, piece.To, [&](std::string_view bytes) { added.Put(bytes); });
       }
-      gap_.clear();
-      WriteUnit();
+      added.Finish();
     }
     hunkOpen_ = true;
     equalRun_ = 0;
@@ -309,16 +336,22 @@ class DiffEngine {
     }
   }
 
-  void WriteUnit() {
+  // What comes before a changed unit's lines: the hunk's header and leading context, or the
+  // context since the last change in the same hunk.
+  void WriteLead() {
+    if (hunkOpen_) {
+      WriteContext(gap_.begin(), gap_.end());
+    } else {
+      WriteHeader();
+      WriteContext(recent_.end() - std::min<long long>(ContextLines, equalRun_), recent_.end());
+    }
+    gap_.clear();
+  }
+
+  void WriteRemoved() {
     MarkedLines removed(*sink_, '-');
     old_.Read(unit_.OldBegin, unit_.OldEnd, [&](std::string_view piece) { removed.Put(piece); });
     removed.Finish();
-    MarkedLines added(*sink_, '+');
-    for (const Piece& piece : unit_.Pieces) {
-      if (!piece.Text.empty()) added.Put(piece.Text);
-      else old_.Read(piece.From, piece.To, [&](std::string_view bytes) { added.Put(bytes); });
-    }
-    added.Finish();
   }
 
   OldBytes& old_;
@@ -333,6 +366,7 @@ class DiffEngine {
   bool newAtLineStart_ = true;
   bool unitOpen_ = false;
   Unit unit_;
+  std::optional<MarkedLines> added_;  // a long unit's added lines, written as they come
   long long oldDone_ = 0, newDone_ = 0;  // lines before the unit
   long long equalRun_ = 0;               // equal lines since the last change
   bool hunkOpen_ = false;

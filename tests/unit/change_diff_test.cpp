@@ -30,6 +30,8 @@ struct OldFile {
 };
 
 std::vector<OldFile> OldFiles() {
+  std::string loneCrs;  // one line to patch, ten thousand to the program: written as it comes
+  for (int i = 0; i < 10000; ++i) loneCrs += "line " + std::to_string(i) + "\r";
   std::string many;
   for (int i = 1; i <= 60; ++i) {
     many += "line " + std::to_string(i) + (i % 17 == 0 ? "\n" : "\r\n");
@@ -49,6 +51,7 @@ std::vector<OldFile> OldFiles() {
       {"entry in lf lines", "x.exe\nX\n/igm/GORVO.EXE *\nname\ny\n"},
       {"long line", std::string(200000, 'w') + "\r\n" + Entry + std::string(70000, 'v')},
       {"many, hunks apart and merged", many},
+      {"ten thousand lone CRs", loneCrs + "\n/igm/GORVO.EXE *\r\nname\r\nlast\r\n"},
   };
 }
 
