@@ -1,5 +1,6 @@
 #include "app/install.h"
 
+#include <cstdint>
 #include <string>
 
 #include "app/announce.h"
@@ -15,6 +16,7 @@
 #include "console/scrolling_listing.h"
 #include "sys/clock.h"
 #include "sys/file_lock.h"
+#include "sys/host_names.h"
 #include "sys/probes.h"
 #include "sys/text_file.h"
 #include "sys/video.h"
@@ -80,25 +82,31 @@ bool AskLordDirectory() {
   }
 }
 
+IgmEntryRecogniser OwnEntryRecogniser() {
+  const DirectoryForms forms = ProgramDirectoryForms();
+  return IgmEntryRecogniser({forms.Refusal.empty() ? IgmEntryCommand(forms.Text) : std::string(),
+                             IgmEntryCommand(TextOfHostName(ProgramDir))});
+}
+
 void FindOtherPlacesEntry() {
   TextFile file;
   BindFile(file, LordFile("3RDPARTY.DAT"));
   OpenForReading(file);
-  int16_t entryCount = 0;
+  IgmEntryRecogniser recogniser = OwnEntryRecogniser();
+  int64_t entryCount = 0;
   AlreadyInstalled = false;
   ShortText lineBuffer;
   {
     ScrollingListing listing("  `2(`0", "`2) ");
     do {
       ReadLine(file, lineBuffer);
-      if (lineBuffer.empty() || lineBuffer[0] != ';') {
-        const bool runsIgm = RunsIgmProgram(lineBuffer);
-        ReadLine(file, lineBuffer);  // the entry's name
-        listing.WriteLine(++entryCount, lineBuffer);
-        if (runsIgm || NamesIgm(lineBuffer)) {
-          AlreadyInstalled = true;
-          break;
-        }
+      if (recogniser.Next(lineBuffer) == ListLine::Comment) continue;
+      ReadLine(file, lineBuffer);  // the entry's name
+      const ListLine name = recogniser.Next(lineBuffer);
+      listing.WriteLine(++entryCount, lineBuffer);
+      if (name == ListLine::IgmName) {
+        AlreadyInstalled = true;
+        break;
       }
     } while (!AtEndOfFile(file));
   }
@@ -167,8 +175,8 @@ bool InstallIgm() {
 
   WriteCodedLine("  `%Everything looks good!");
   WaitHundredths(40);
-  NewEntryCommand = Cut(programDirectory.Text + "GORVO.EXE *");
-  NewEntryName = "`@G`4orvo `@W`4ixtel";
+  NewEntryCommand = Cut(IgmEntryCommand(programDirectory.Text));
+  NewEntryName = IgmEntryName;
   WriteCodedLine(Cut("  `8Opening " + IgmConfig.LordDirectory + "3RDPARTY.DAT..."));
 
   if (!LordFileExists("3rdparty.dat")) {  // gone since the first look
