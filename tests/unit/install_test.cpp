@@ -116,6 +116,14 @@ TEST_F(InstallTest, AlreadyInstalledLeavesTheListAlone) {
   EXPECT_EQ(std::distance(fs::directory_iterator("lord"), fs::directory_iterator()), 2);  // no second list
 }
 
+TEST_F(InstallTest, EntryNumbersGoOnPast32767) {
+  std::string list;
+  for (int i = 1; i <= 33000; ++i) list += "/x/M" + std::to_string(i) + ".EXE\r\nModule " + std::to_string(i) + "\r\n";
+  WriteFileBytes("lord/3RDPARTY.DAT", list);
+  EXPECT_TRUE(InstallAnswering('n'));
+  EXPECT_TRUE(ScreenAtKeyShows(1, {"  (32999) Module 32999", "  (33000) Module 33000", "", "  Everything looks good!"}));
+}
+
 TEST_F(InstallTest, EscOnTheEmptyFieldGoesBackToTheMenuWithNothingWritten) {
   WriteFileBytes("lord/3RDPARTY.DAT", OtherModules);
   struct {

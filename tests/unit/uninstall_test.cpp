@@ -98,6 +98,16 @@ TEST_F(UninstallTest, AnEntryKnownByItsNameIsFoundAtItsNameLine) {
   EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), "a\r\nA\r\nb\r\nB\r\n");
 }
 
+TEST_F(UninstallTest, LineNumbersGoOnPast32767) {
+  std::string list;
+  for (int i = 1; i <= 16400; ++i) list += "/x/M.EXE\r\nModule " + std::to_string(i) + "\r\n";
+  WriteFileBytes("lord/3RDPARTY.DAT", list);
+  headless.display.Press(' ');
+  EXPECT_EQ(RunToEnd(UninstallIgm), -1);
+  EXPECT_TRUE(ScreenAtKeyShows(0, {"  (32799) /x/M.EXE", "  (32800) Module 16400", "", "  Crap!  We have an ERROR!"}));
+  EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), list);
+}
+
 TEST_F(UninstallTest, NotInstalledSaysSoAfterRewriting) {
   WriteFileBytes("lord/3RDPARTY.DAT", "a\r\nA\r\n");
   headless.display.Press(' ');
