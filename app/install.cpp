@@ -70,14 +70,16 @@ bool AskLordDirectory() {
     WriteCodedLine("");
     WriteCoded("  `9That path is.");
     for (int i = 0; i < 3; ++i) ProgressDot();
+    // The field keeps the text as typed; the directory is stored with its trailing separator,
+    // absolute, in DOS form under a map.
     const DirectoryForms forms = LordDirectoryForms(IgmConfig.LordDirectory);
-    if (forms.Refusal.empty()) {
-      IgmConfig.LordDirectory = Cut(forms.Text);  // with its trailing separator, in DOS form under a map
-      if (LordFileExists("LORD.EXE")) return true;
+    if (forms.Refusal.empty() && LordFileExists("LORD.EXE")) {
+      IgmConfig.LordDirectory = Cut(forms.Text);
+      return true;
     }
     WriteCodedLine("`bBAD`2!");
     WriteCodedLine("");
-    if (!forms.Refusal.empty()) WriteCodedLine(Cut("  `%DoH! " + forms.Refusal));
+    if (!forms.Refusal.empty()) WriteOwnLine("  `%DoH! " + forms.Refusal);
     else WriteCodedLine("  `%DoH! LORD.EXE isn't in there.  Try again!");
   }
 }
@@ -135,7 +137,7 @@ bool InstallIgm() {
   const DirectoryForms programDirectory = ProgramDirectoryForms();
   if (!programDirectory.Refusal.empty()) {
     WriteCodedLine("");
-    WriteCodedLine(Cut("  `%DoH! " + programDirectory.Refusal));
+    WriteOwnLine("  `%DoH! " + programDirectory.Refusal);
     WriteCodedLine("");
     MorePrompt();
     return false;

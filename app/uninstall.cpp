@@ -38,15 +38,15 @@ bool AskListDirectory() {
   WriteCoded("  `9That path is.");
   for (int i = 0; i < 3; ++i) ProgressDot();
   const DirectoryForms forms = LordDirectoryForms(IgmConfig.LordDirectory);
-  if (forms.Refusal.empty()) IgmConfig.LordDirectory = Cut(forms.Text);
   if (!forms.Refusal.empty() || !LordFileExists("3rdparty.dat")) {
     WriteCodedLine("`bBAD`2!");
     WriteCodedLine("");
-    if (!forms.Refusal.empty()) WriteCodedLine(Cut("  `%DoH! " + forms.Refusal));
+    if (!forms.Refusal.empty()) WriteOwnLine("  `%DoH! " + forms.Refusal);
     else WriteCodedLine("  `%DoH! 3RDPARTY.DAT isn't in there.  Try again.");
     MorePrompt();
     return false;
   }
+  IgmConfig.LordDirectory = Cut(forms.Text);
   WriteCodedLine("`%VERIFIED`2!");
   WriteCodedLine("");
   return true;

@@ -142,6 +142,27 @@ TEST_F(InstallTest, EscOnTheEmptyFieldGoesBackToTheMenuWithNothingWritten) {
   EXPECT_EQ(std::distance(fs::directory_iterator("lord"), fs::directory_iterator()), 2);
 }
 
+// After BAD the field starts with the text typed last; what is stored is the directory it
+// names: blanks at either end dropped, a relative one made absolute, the separator added.
+TEST_F(InstallTest, TheFieldKeepsWhatWasTypedAndTheStoredDirectoryIsAbsolute) {
+  WriteFileBytes("lord/3RDPARTY.DAT", OtherModules);
+  headless.display.Press(24);
+  headless.display.Type("C:\\LORD\\");
+  headless.display.Press(13);  // BAD
+  headless.display.Press(24);
+  headless.display.Type("lord/../nowhere");
+  headless.display.Press(13);  // BAD: a relative directory that does not exist
+  headless.display.Press(24);
+  headless.display.Type("  igm/../lord \t");
+  EXPECT_TRUE(InstallAnswering('n'));
+  const size_t second = 1 + 9 + 1;  // Ctrl-X, the text, Enter
+  EXPECT_TRUE(ScreenAtKeyShows(second, {"  Please tell me where your LORD.EXE is.", "  Directory :C:\\LORD\\"}));
+  EXPECT_TRUE(ScreenAtKeyShows(second + 1 + 15 + 1, {"  Please tell me where your LORD.EXE is.", "  Directory :lord/../nowhere"}));
+  EXPECT_EQ(ReadFileBytes("igm/GORVO.CFG"), lordDir + "\r\n5\r\nline3\r\n9\r\n");
+  EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), OtherModules + NewEntry());
+  EXPECT_TRUE(ScreenAtKeyShows(headless.display.ScreensAtKeyReads().size() - 2, {"  Opening " + lordDir + "3RDPARTY.DAT..."}));
+}
+
 // The directory on disk is named in UTF-8; the field and GORVO.CFG hold code page 437.
 TEST_F(InstallTest, DirectoryWithCharactersBeyondAsciiIsFound) {
   fs::create_directory("l\xC3\xB6rd");  // "lörd"
@@ -228,6 +249,33 @@ TEST_F(InstallUnderADriveMap, ADirectoryWithoutADosFormIsRefusedAndNothingIsWrit
   EXPECT_EQ(ReadFileBytes("igm/GORVO.CFG"), lordDir + "\r\n5\r\nline3\r\n9\r\n");
   EXPECT_EQ(ReadFileBytes("Doors2024/3RDPARTY.DAT"), OtherModules);
   EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), OtherModules);
+}
+
+TEST_F(InstallUnderADriveMap, TakesADosPathWithBlanksAroundIt) {
+  WriteFileBytes("igm/GORVO.CFG", " D:\\LORD \r\n5\r\nline3\r\n9\r\n");
+  WriteFileBytes("lord/3RDPARTY.DAT", OtherModules);
+  EXPECT_TRUE(InstallAnswering('n'));
+  EXPECT_EQ(ReadFileBytes("igm/GORVO.CFG"), "D:\\LORD\\\r\n5\r\nline3\r\n9\r\n");
+  EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), OtherModules + std::string(DosEntry));
+}
+
+// The dialogue writes over rows that still show older text: a refusal of the program's own
+// clears the rest of its row.
+TEST_F(InstallUnderADriveMap, ARefusalClearsTheRestOfItsRow) {
+  fs::create_directory("l\xC3\xB6rd");  // "lörd": no DOS name under a map
+  WriteFileBytes("l\xC3\xB6rd/LORD.EXE", "MZ");
+  for (int row = 1; row <= ScreenRows; ++row)
+    for (int column = 1; column <= ScreenColumns; ++column) CellAt(column, row) = Cell{'#', 0x07};
+  headless.display.Press(24);
+  headless.display.Type(dir.Dir() + "l\x94rd");
+  headless.display.Press(13);
+  headless.display.Press(27);
+  headless.display.Press(27);
+  EXPECT_FALSE(InstallIgm());
+  // The texts of the dialogue itself clear nothing, as ever.
+  EXPECT_TRUE(ScreenShows({"  That path is....BAD!" + std::string(58, '#'), std::string(80, '#'),
+                           "  DoH! \"l\x94rd\" is no DOS 8.3 name (letters beyond ASCII): rename it."}));
+  EXPECT_EQ(ReadFileBytes("igm/GORVO.CFG"), lordDir + "\r\n5\r\nline3\r\n9\r\n");
 }
 
 TEST_F(InstallUnderADriveMap, AProgramDirectoryWithoutADosFormIsRefusedBeforeAnything) {

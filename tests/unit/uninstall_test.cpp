@@ -144,6 +144,19 @@ TEST_F(UninstallTest, TypedDirectoryIsUsedForThisActionOnly) {
   EXPECT_EQ(ReadFileBytes("igm/GORVO.CFG"), "/nowhere/\r\n5\r\n\r\n0\r\n");
 }
 
+TEST_F(UninstallTest, ATypedRelativeDirectoryWithBlanksIsFound) {
+  WriteFileBytes("igm/GORVO.CFG", "/nowhere/\r\n5\r\n\r\n0\r\n");
+  WriteFileBytes("lord/3RDPARTY.DAT", "/x/GORVO.EXE *\r\nname\r\n");
+  headless.display.Press(27);
+  headless.display.Type(" igm/../lord ");
+  headless.display.Press(13);
+  headless.display.Press(' ');
+  headless.display.Press('n');
+  EXPECT_EQ(RunToEnd(UninstallIgm), -1);
+  EXPECT_TRUE(ScreenAtKeyShows(15, {"  That path is....VERIFIED!"}));
+  EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), "");
+}
+
 TEST_F(UninstallTest, AutoDeletionErasesInOrderAndEndsTheProgram) {
   WriteFileBytes("lord/3RDPARTY.DAT", "/x/GORVO.EXE *\r\nname\r\n");
   for (const char* name : {"GORVO.EXE", "file_id.diz", "gorvo.cfg", "lord/GORVO.DAT", "keep.txt"}) WriteFileBytes(name, "x");
