@@ -38,6 +38,17 @@ void CheckInstallCanChange() {
   if (LordFileExists("bar.txt")) CheckChangeable(LordFile("bar.txt"), LordFile("GORVO.BAK"));
 }
 
+// Without a drive map the paths written are this system's, right for a LORD that runs here. A
+// LORD.EXE that is a DOS program ("MZ") can only run here through an emulator, which needs DOS
+// paths: the sysop is told how to give the map.
+void NoteDosProgramWithoutADriveMap() {
+  if (!Drives.Empty() || SystemHostPaths != HostPaths::Posix || !FileStartsWith(LordFile("LORD.EXE"), "MZ")) return;
+  AddUserNote("LORD.EXE in " + HostName(IgmConfig.LordDirectory) +
+              " is a DOS program, but GORVO.CFG and 3RDPARTY.DAT now hold this system's paths: if LORD runs "
+              "under dosemu2 or DOSBox, uninstall and install again with the emulator's drives, as in "
+              "--drive D:=/srv/bbs (see --help)");
+}
+
 }  // namespace
 
 void ProgressDot() {
@@ -190,6 +201,7 @@ bool InstallIgm() {
   CheckInstallCanChange();
   AddOtherPlacesEntry();
   listLock.Release();
+  NoteDosProgramWithoutADriveMap();
 
   WriteCodedLine("");
   WriteCodedLine("  `5Would you like Gorvo Wixtel announced in the Daily Happenings?");

@@ -6,6 +6,7 @@
 #include "app/igm_config.h"
 #include "app/install.h"
 #include "console/console.h"
+#include "sys/runtime.h"
 #include "tests/support/installer_fixture.h"
 
 namespace vz {
@@ -60,6 +61,27 @@ TEST_F(InstallTest, AddsTheEntryAndAnnounces) {
                                    "  Choice [Y] :"}));
   EXPECT_TRUE(ScreenAtKeyShows(2, {"", "", "  Successfully installed Gorvo Wixtel.", "", "<MORE>"}));
   EXPECT_EQ(AttributeAt(3, 3), 0x09);
+}
+
+// A LORD.EXE that is a DOS program runs here only through an emulator, which needs the drive
+// map's DOS paths: after an install without a map a note says so. A native LORD says nothing.
+TEST_F(InstallTest, ADosLordWithoutADriveMapGetsANoteOnHowToGiveIt) {
+  struct {
+    const char* lord;
+    bool noted;
+  } const cases[] = {{"MZ\x90\x00", true}, {"\x7f" "ELF", false}, {"M", false}};
+  for (const auto& c : cases) {
+    ResetRuntime();
+    WriteFileBytes("lord/LORD.EXE", c.lord);
+    WriteFileBytes("lord/3RDPARTY.DAT", OtherModules);
+    EXPECT_TRUE(InstallAnswering('n'));
+    EXPECT_EQ(UserNotesText(), c.noted ? "vazazizi: LORD.EXE in " + lordDir +
+                                             " is a DOS program, but GORVO.CFG and 3RDPARTY.DAT now hold this system's "
+                                             "paths: if LORD runs under dosemu2 or DOSBox, uninstall and install again "
+                                             "with the emulator's drives, as in --drive D:=/srv/bbs (see --help)\n"
+                                       : "")
+        << c.lord;
+  }
 }
 
 TEST_F(InstallTest, DialogueBeginsUnderTheMenuWithTheStoredDirectory) {
@@ -212,6 +234,12 @@ TEST_F(InstallUnderADriveMap, StoresAndWritesDosPaths) {
   EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), OtherModules + std::string(DosEntry));
   EXPECT_TRUE(ScreenAtKeyShows(1, {"  Opening D:\\LORD\\3RDPARTY.DAT...", "",
                                    "  Adding Line 1: D:\\IGM\\GORVO.EXE *", "  Adding Line 2: Gorvo Wixtel"}));
+}
+
+TEST_F(InstallUnderADriveMap, ADosLordGetsNoNote) {
+  WriteFileBytes("lord/3RDPARTY.DAT", OtherModules);
+  EXPECT_TRUE(InstallAnswering('n'));
+  EXPECT_EQ(UserNotesText(), "");
 }
 
 TEST_F(InstallUnderADriveMap, TakesATypedDosPathInAnyCase) {
