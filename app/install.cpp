@@ -175,11 +175,12 @@ bool InstallIgm() {
   }
 
   // Held from the scan to the append: a second Install at the same time waits, then finds the
-  // entry this one added.
+  // entry this one added. Never held while waiting for a key: every other run would wait as long.
   DirectoryLock listLock = LockDirectoryOf(LordFile("3RDPARTY.DAT"));
   FindOtherPlacesEntry();
   WriteCodedLine("");
   if (AlreadyInstalled) {
+    listLock.Release();
     WriteCodedLines({"  `%WOAH BABY!`4", "", " Gorvo Wixtel seems to already be installed.  Please uninstall",
                 " before using this option. `8DoH!", ""});
     MorePrompt();
@@ -193,6 +194,7 @@ bool InstallIgm() {
   WriteCodedLine(Cut("  `8Opening " + IgmConfig.LordDirectory + "3RDPARTY.DAT..."));
 
   if (!LordFileExists("3rdparty.dat")) {  // gone since the first look
+    listLock.Release();
     WriteCodedLines({"", "  `%Doh!!", "", "  `2The 3RDPARTY.DAT file could not be found.  Please verify that it",
                 "  is truly there.  It should come with your lord archive.", ""});
     MorePrompt();
