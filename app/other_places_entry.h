@@ -40,8 +40,10 @@ enum class ListLine : uint8_t {
   IgmName,     // the name line of the module's entry: it and the line before it are the entry
 };
 
-// Reads the list's lines in order, one call each. A list that ends after an IgmCommand holds
-// the module's entry without its name line. Cheap per line: no copies, no allocation.
+// Reads the list's lines in order, one call each, and says what each is: a caller that numbers
+// the lines knows an entry's two lines by them. A list that ends after an IgmCommand holds the
+// module's entry without its name line. Cheap per line (Uninstall reads millions): most lines
+// are passed over by one look at their bytes, with no copy.
 class IgmEntryRecogniser {
  public:
   // `ownCommands`: the command lines this program writes for its own directory (with and
