@@ -23,8 +23,8 @@ constexpr const char* DriveMapVariable = "VAZAZIZI_DRIVES";
 bool ReadDriveMap(std::span<const std::string> driveValues, const char* environmentValue, DriveMap& map,
                   std::string& error);
 
-// A typed or stored directory under the run's drive map (a relative one is taken from the
-// current directory).
+// A typed or stored directory under the run's drive map, blanks at either end dropped (a
+// relative one is taken from the current directory, and stored absolute).
 DirectoryForms LordDirectoryForms(std::string_view typed);
 // The name the system is given for a file in LORD's directory as stored in IgmConfig.
 std::string LordFile(std::string_view name);

@@ -5,6 +5,8 @@
 // comment.
 #pragma once
 
+#include "app/other_places_entry.h"
+
 namespace vz {
 
 // True when the entry was added; the program then shuts down.
@@ -12,6 +14,8 @@ bool InstallIgm();
 // Asks for LORD's directory until LORD.EXE is found there; false when the user backs out with
 // Esc on the empty field.
 bool AskLordDirectory();
+// Recognises the module's entry, with the command lines this program writes for its directory.
+IgmEntryRecogniser OwnEntryRecogniser();
 // Shows every entry's name, numbered; stops at the IGM's own (AlreadyInstalled).
 void FindOtherPlacesEntry();
 // Appends the IGM's two lines to 3RDPARTY.DAT.

@@ -1,7 +1,7 @@
 #include "app/uninstall.h"
 
+#include <cstdint>
 #include <string>
-#include <utility>
 
 #include "app/directories.h"
 #include "app/igm_config.h"
@@ -38,15 +38,15 @@ bool AskListDirectory() {
   WriteCoded("  `9That path is.");
   for (int i = 0; i < 3; ++i) ProgressDot();
   const DirectoryForms forms = LordDirectoryForms(IgmConfig.LordDirectory);
-  if (forms.Refusal.empty()) IgmConfig.LordDirectory = Cut(forms.Text);
   if (!forms.Refusal.empty() || !LordFileExists("3rdparty.dat")) {
     WriteCodedLine("`bBAD`2!");
     WriteCodedLine("");
-    if (!forms.Refusal.empty()) WriteCodedLine(Cut("  `%DoH! " + forms.Refusal));
+    if (!forms.Refusal.empty()) WriteOwnLine("  `%DoH! " + forms.Refusal);
     else WriteCodedLine("  `%DoH! 3RDPARTY.DAT isn't in there.  Try again.");
     MorePrompt();
     return false;
   }
+  IgmConfig.LordDirectory = Cut(forms.Text);
   WriteCodedLine("`%VERIFIED`2!");
   WriteCodedLine("");
   return true;
@@ -58,22 +58,30 @@ void RemoveOtherPlacesEntry() {
   TextFile list;
   TextFile copy;
   OpenRewrite(list, copy, LordFile("3RDPARTY.DAT"), LordFile("3RDPARTY.HOL"));
-  bool skipNextLine = false;
-  int16_t entryCount = 0;
+  IgmEntryRecogniser recogniser = OwnEntryRecogniser();
+  ListLine previous = ListLine::Name;
+  int64_t entryCount = 0;
   EntryFound = false;
   // Every line is shown and numbered by its first 255 characters, which are also what is
-  // matched; the copy carries the others over whole.
+  // matched; the copy carries the others over whole. A command line waits for its name line,
+  // which may show the entry to be the module's.
   {
     ScrollingListing listing("  `2(`0", "`2) ");
     auto keep = [&](std::string_view line) {
       listing.WriteLine(++entryCount, line);
-      if (RunsIgmProgram(line)) {
+      const ListLine kind = recogniser.Next(line);
+      const bool found = kind == ListLine::IgmCommand || (kind == ListLine::IgmName && previous == ListLine::Command);
+      previous = kind;
+      if (found) {
         listing.WriteLine("  `4** `%RADD!  I found it... `4**");
         EntryFound = true;
-        skipNextLine = true;
-        return false;
       }
-      return !std::exchange(skipNextLine, false);
+      switch (kind) {
+        case ListLine::Command: return LineFate::Hold;
+        case ListLine::IgmCommand: return LineFate::Drop;
+        case ListLine::IgmName: return LineFate::DropWithHeld;
+        default: return LineFate::Keep;
+      }
     };
     FilterLines(list, copy, keep);
   }
