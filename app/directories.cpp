@@ -124,7 +124,11 @@ bool ReadDriveMap(std::span<const std::string> driveValues, const char* environm
 }
 
 DirectoryForms LordDirectoryForms(std::string_view typed) {
-  return WithDosForm(MapDirectory(Drives, typed, Drives.Empty() ? std::string() : TextOfHostName(CurrentDirectory())));
+  // Blanks typed at either end are no part of the directory (a DOS name never ends in one).
+  while (!typed.empty() && (typed.front() == ' ' || typed.front() == '\t')) typed.remove_prefix(1);
+  while (!typed.empty() && (typed.back() == ' ' || typed.back() == '\t')) typed.remove_suffix(1);
+  const std::string current = typed.empty() || IsAbsoluteHostPath(Drives, typed) ? std::string() : TextOfHostName(CurrentDirectory());
+  return WithDosForm(MapDirectory(Drives, typed, current));
 }
 
 std::string LordFile(std::string_view name) {

@@ -28,8 +28,8 @@ bool ReadDriveMap(std::span<const std::string> driveValues, const char* environm
 // The map as lines for a person: "D: = /srv/bbs/", one per drive; none for an empty map.
 std::vector<std::string> DriveMapLines(const DriveMap& map);
 
-// A typed or stored directory under the run's drive map (a relative one is taken from the
-// current directory).
+// A typed or stored directory under the run's drive map, blanks at either end dropped (a
+// relative one is taken from the current directory, and stored absolute).
 DirectoryForms LordDirectoryForms(std::string_view typed);
 // The name the system is given for a file in LORD's directory as stored in IgmConfig.
 std::string LordFile(std::string_view name);

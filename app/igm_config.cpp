@@ -3,6 +3,8 @@
 #include <string>
 
 #include "app/directories.h"
+#include "sys/probes.h"
+#include "sys/runtime.h"
 #include "sys/text_file.h"
 
 namespace vz {
@@ -15,7 +17,13 @@ int16_t SelectedItem = 1;
 void ReadIgmConfig() {
   TextFile file;
   BindFile(file, "GORVO.CFG");
-  OpenForReading(file);
+  TryOpenForReading(file);
+  // The error screen says only "File not found"; the note, once the screen is given back, says
+  // which file, where, and what to do.
+  if (Runtime.PendingError == 2)
+    AddUserNote("GORVO.CFG is not in " + CurrentDirectory() +
+                ": start me from the IGM's directory, the one that holds GORVO.CFG");
+  CheckIo();
   ReadLine(file, IgmConfig.LordDirectory);
   ReadLine(file, IgmConfig.MinimumFights);
   ReadLine(file, IgmConfig.Line3Text);

@@ -1,5 +1,6 @@
 #include "app/install.h"
 
+#include <cstdint>
 #include <string>
 
 #include "app/announce.h"
@@ -15,6 +16,7 @@
 #include "console/scrolling_listing.h"
 #include "sys/clock.h"
 #include "sys/file_lock.h"
+#include "sys/host_names.h"
 #include "sys/probes.h"
 #include "sys/text_file.h"
 #include "sys/video.h"
@@ -26,7 +28,6 @@ bool AlreadyInstalled = false;
 namespace {
 
 std::string EntryDirectory;  // the program's directory as LORD's list shows it
-constexpr std::string_view NewEntryName = "`@G`4orvo `@W`4ixtel";
 
 }  // namespace
 
@@ -43,8 +44,19 @@ FileChange NewEntryChange(std::string_view programDirectoryText) {
   FileChange change;
   change.Kind = ChangeKind::Append;
   change.Name = LordFile("3rdparty.dat");
-  change.Lines = {Cut(std::string(programDirectoryText) + "GORVO.EXE *"), std::string(NewEntryName)};
+  change.Lines = {Cut(IgmEntryCommand(programDirectoryText)), std::string(IgmEntryName)};
   return change;
+}
+
+// Without a drive map the paths written are this system's, right for a LORD that runs here. A
+// LORD.EXE that is a DOS program ("MZ") can only run here through an emulator, which needs DOS
+// paths: the sysop is told how to give the map.
+void NoteDosProgramWithoutADriveMap() {
+  if (!Drives.Empty() || SystemHostPaths != HostPaths::Posix || !FileStartsWith(LordFile("LORD.EXE"), "MZ")) return;
+  AddUserNote("LORD.EXE in " + HostName(IgmConfig.LordDirectory) +
+              " is a DOS program, but GORVO.CFG and 3RDPARTY.DAT now hold this system's paths: if LORD runs "
+              "under dosemu2 or DOSBox, uninstall and install again with the emulator's drives, as in "
+              "--drive D:=/srv/bbs (see --help)");
 }
 
 void ProgressDot() {
@@ -77,37 +89,45 @@ bool AskLordDirectory() {
     WriteCodedLine("");
     WriteCoded("  `9That path is.");
     for (int i = 0; i < 3; ++i) ProgressDot();
+    // The field keeps the text as typed; the directory is stored with its trailing separator,
+    // absolute, in DOS form under a map.
     const DirectoryForms forms = LordDirectoryForms(IgmConfig.LordDirectory);
-    if (forms.Refusal.empty()) {
-      IgmConfig.LordDirectory = Cut(forms.Text);  // with its trailing separator, in DOS form under a map
-      if (LordFileExists("LORD.EXE")) return true;
+    if (forms.Refusal.empty() && LordFileExists("LORD.EXE")) {
+      IgmConfig.LordDirectory = Cut(forms.Text);
+      return true;
     }
     WriteCodedLine("`bBAD`2!");
     WriteCodedLine("");
-    if (!forms.Refusal.empty()) WriteCodedLine(Cut("  `%DoH! " + forms.Refusal));
+    if (!forms.Refusal.empty()) WriteOwnLine("  `%DoH! " + forms.Refusal);
     else WriteCodedLine("  `%DoH! LORD.EXE isn't in there.  Try again!");
   }
+}
+
+IgmEntryRecogniser OwnEntryRecogniser() {
+  const DirectoryForms forms = ProgramDirectoryForms();
+  return IgmEntryRecogniser({forms.Refusal.empty() ? IgmEntryCommand(forms.Text) : std::string(),
+                             IgmEntryCommand(TextOfHostName(ProgramDir))});
 }
 
 void FindOtherPlacesEntry() {
   TextFile file;
   BindFile(file, LordFile("3RDPARTY.DAT"));
   OpenForReading(file);
-  int16_t entryCount = 0;
+  IgmEntryRecogniser recogniser = OwnEntryRecogniser();
+  int64_t entryCount = 0;
   AlreadyInstalled = false;
   ShortText lineBuffer;
   {
     ScrollingListing listing("  `2(`0", "`2) ");
     do {
       ReadLine(file, lineBuffer);
-      if (lineBuffer.empty() || lineBuffer[0] != ';') {
-        const bool runsIgm = RunsIgmProgram(lineBuffer);
-        ReadLine(file, lineBuffer);  // the entry's name
-        listing.WriteLine(++entryCount, lineBuffer);
-        if (runsIgm || NamesIgm(lineBuffer)) {
-          AlreadyInstalled = true;
-          break;
-        }
+      if (recogniser.Next(lineBuffer) == ListLine::Comment) continue;
+      ReadLine(file, lineBuffer);  // the entry's name
+      const ListLine name = recogniser.Next(lineBuffer);
+      listing.WriteLine(++entryCount, lineBuffer);
+      if (name == ListLine::IgmName) {
+        AlreadyInstalled = true;
+        break;
       }
     } while (!AtEndOfFile(file));
   }
@@ -133,7 +153,7 @@ bool InstallIgm() {
   const DirectoryForms programDirectory = ProgramDirectoryForms();
   if (!programDirectory.Refusal.empty()) {
     WriteCodedLine("");
-    WriteCodedLine(Cut("  `%DoH! " + programDirectory.Refusal));
+    WriteOwnLine("  `%DoH! " + programDirectory.Refusal);
     WriteCodedLine("");
     MorePrompt();
     return false;
@@ -160,11 +180,12 @@ bool InstallIgm() {
   }
 
   // Held from the scan to the append: a second Install at the same time waits, then finds the
-  // entry this one added.
+  // entry this one added. Never held while waiting for a key: every other run would wait as long.
   DirectoryLock listLock = LockDirectoryOf(LordFile("3RDPARTY.DAT"));
   FindOtherPlacesEntry();
   WriteCodedLine("");
   if (AlreadyInstalled) {
+    listLock.Release();
     WriteCodedLines({"  `%WOAH BABY!`4", "", " Gorvo Wixtel seems to already be installed.  Please uninstall",
                 " before using this option. `8DoH!", ""});
     MorePrompt();
@@ -177,6 +198,7 @@ bool InstallIgm() {
   WriteCodedLine(Cut("  `8Opening " + IgmConfig.LordDirectory + "3RDPARTY.DAT..."));
 
   if (!LordFileExists("3rdparty.dat")) {  // gone since the first look
+    listLock.Release();
     WriteCodedLines({"", "  `%Doh!!", "", "  `2The 3RDPARTY.DAT file could not be found.  Please verify that it",
                 "  is truly there.  It should come with your lord archive.", ""});
     MorePrompt();
@@ -185,6 +207,7 @@ bool InstallIgm() {
   CheckInstallCanChange(/*announcing=*/true);  // the question comes after the entry
   AddOtherPlacesEntry();
   listLock.Release();
+  NoteDosProgramWithoutADriveMap();
 
   WriteCodedLine("");
   WriteCodedLine("  `5Would you like Gorvo Wixtel announced in the Daily Happenings?");

@@ -7,6 +7,7 @@
 
 #include <string_view>
 
+#include "app/other_places_entry.h"
 #include "sys/file_change.h"
 
 namespace vz {
@@ -16,6 +17,8 @@ bool InstallIgm();
 // Asks for LORD's directory until LORD.EXE is found there; false when the user backs out with
 // Esc on the empty field.
 bool AskLordDirectory();
+// Recognises the module's entry, with the command lines this program writes for its directory.
+IgmEntryRecogniser OwnEntryRecogniser();
 // Shows every entry's name, numbered; stops at the IGM's own (AlreadyInstalled).
 void FindOtherPlacesEntry();
 // Appends the IGM's two lines to 3RDPARTY.DAT.
@@ -32,6 +35,9 @@ FileChange NewEntryChange(std::string_view programDirectoryText);
 // checked before the first change: ends the program with error 5 and a note naming the file
 // when one cannot be changed.
 void CheckInstallCanChange(bool announcing);
+// After an install without a drive map whose LORD.EXE is a DOS program: a note for the user
+// that the paths written are this system's, and how to give the map.
+void NoteDosProgramWithoutADriveMap();
 
 extern bool AlreadyInstalled;
 

@@ -1,5 +1,6 @@
-// The module's entries in LORD's list (3RDPARTY.DAT) with their line numbers, as Install tells
-// them from the others: what `status` lists and what makes `install` say "already installed".
+// The module's entries in LORD's list (3RDPARTY.DAT) with their line numbers, as Install and
+// Uninstall tell them from the others: what `status` lists, what makes `install` say "already
+// installed" and what `uninstall` takes out.
 #pragma once
 
 #include <string>

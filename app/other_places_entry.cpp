@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "console/pipe_codes.h"
 #include "sys/probes.h"
@@ -12,6 +13,20 @@ namespace vz {
 namespace {
 
 constexpr std::string_view Blanks = " \t";
+constexpr std::string_view ProgramName = "GORVO.EXE";
+constexpr std::string_view ColouredName = "`@G`4ORVO `@W`4IXTEL";  // upper-cased as UpperText does
+constexpr std::string_view ShownName = "GORVO WIXTEL";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// `text` is `upper` with only the letters a-z in any case.
+bool SameUpper(std::string_view text, std::string_view upper) {
+  if (text.size() != upper.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (Upper(text[i]) != upper[i]) return false;
+  return true;
+}
 
 // The words a line shows, in upper case, one blank between them.
 std::string ShownWords(std::string_view line) {
@@ -35,11 +50,29 @@ std::string ShownWords(std::string_view line) {
   return words;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool HoldsColouredName(std::string_view line) {
+  for (size_t at = line.find("`@"); at != std::string_view::npos; at = line.find("`@", at + 1))
+    if (SameUpper(line.substr(at, ColouredName.size()), ColouredName)) return true;
+  return false;
+}
 
 }  // namespace
 
-// Called for every line of a long list: plain loops, no copies.
+std::string IgmEntryCommand(std::string_view moduleDirectory) {
+  return std::string(moduleDirectory) + std::string(ProgramName) + " *";
+}
+
+IgmEntryRecogniser::IgmEntryRecogniser(std::array<std::string, 2> ownCommands) : ownCommands_(std::move(ownCommands)) {
+  for (std::string& own : ownCommands_) own = UpperText(own);
+}
+
+bool IgmEntryRecogniser::MatchesOwnCommand(std::string_view line) const {
+  for (const std::string& own : ownCommands_)
+    if (!own.empty() && SameUpper(line, own)) return true;
+  return false;
+}
+
+// Called for every command line of a long list: plain loops, no copies.
 bool RunsIgmProgram(std::string_view line) {
   if (line.starts_with(';')) return false;
   size_t start = 0;
@@ -51,17 +84,21 @@ bool RunsIgmProgram(std::string_view line) {
       data);
   // The first word ends in the program's name, after a directory (a drive, "C:GORVO.EXE", is
   // one too) or alone.
-  constexpr std::string_view Program = "GORVO.EXE";
-  if (end - start < Program.size()) return false;
-  const size_t name = end - Program.size();
+  if (end - start < ProgramName.size()) return false;
+  const size_t name = end - ProgramName.size();
   if (name > start && line[name - 1] != '\\' && line[name - 1] != '/' && line[name - 1] != ':') return false;
-  for (size_t i = 0; i < Program.size(); ++i) {
-    const char c = line[name + i];
-    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != Program[i]) return false;
-  }
-  return true;
+  return SameUpper(line.substr(name, ProgramName.size()), ProgramName);
 }
 
-bool NamesIgm(std::string_view line) { return ShownWords(line) == "GORVO WIXTEL"; }
+// Called for every name line of a long list. Codes only take characters out, so a line that holds
+// the coloured name has an "@" and one that shows the name an "x" of some case: one look for
+// those passes over most lines, and only the rare rest is looked at closely.
+bool NamesIgm(std::string_view line) {
+  if (line.size() < ShownName.size()) return false;
+  const char* const end = line.data() + line.size();
+  const char* const first = word_scan::FindFirst(
+      line.data(), end, [](const auto& block) { return block.Equal('@') | block.Equal('x') | block.Equal('X'); });
+  return first != end && (HoldsColouredName(line) || ShownWords(line) == ShownName);
+}
 
 }  // namespace vz

@@ -67,7 +67,7 @@ void Say(std::string_view line) {
 // name with ".."), in the spelling it has on disk: what a diff names.
 std::string DiskName(std::string_view name) {
   std::string path = ResolveName(name).Path;
-  if (!IsAbsoluteHostDirectory(SystemHostPaths, path)) path = HostName(CurrentDirectory()) + path;
+  if (!IsAbsoluteHostPath(DriveMap{}, path)) path = HostName(CurrentDirectory()) + path;
   if (PathSeparator != '/') return path;
   std::vector<std::string> parts;
   for (size_t start = 1; start <= path.size();) {
@@ -113,37 +113,13 @@ void Apply(const FileChange& change) {
 // GORVO.CFG of the current directory, as every pass of the menu reads it first.
 void ReadConfig() {
   FileInHand = "GORVO.CFG";
-  if (!FileExists("GORVO.CFG"))
-    Refuse("GORVO.CFG: not in the current directory " + HostName(CurrentDirectory()) +
-               ": run me from the module's directory",
-           2);
-  ReadIgmConfig();
+  ReadIgmConfig();  // a missing one: error 2, with a note saying where it was looked for
 }
 
 void SayDriveMap() {
   const std::vector<std::string> lines = DriveMapLines(Drives);
   if (lines.empty()) Say("drive map: none (LORD runs on this system)");
   for (const std::string& line : lines) Say("drive map: " + line);
-}
-
-// The list's lines that `change`'s rule matches, counted from 1; the list is only read.
-std::vector<long long> MatchedLines(const FileChange& change) {
-  std::vector<long long> matched;
-  FileInHand = change.Name;
-  TextFile file;
-  BindFile(file, change.Name);
-  OpenForReading(file);
-  LineRule rule = change.Rule;
-  ShortText line;
-  long long lineNumber = 0;
-  do {
-    ReadLineStart(file, line);
-    ++lineNumber;
-    if (rule(line) == LineFate::Matched) matched.push_back(lineNumber);
-    SkipRestOfLine(file);
-  } while (!AtEndOfFile(file));
-  CloseFile(file);
-  return matched;
 }
 
 void SayEntries(const std::vector<ListedEntry>& entries) {
@@ -228,6 +204,7 @@ void Install() {
   const std::vector<std::string>& entry = changes[1].Lines;
   Say("entry: " + entry[0] + " / " + Shown(entry[1]));
   Say("installed");
+  NoteDosProgramWithoutADriveMap();
 }
 
 void Uninstall() {
@@ -241,8 +218,8 @@ void Uninstall() {
   // The lock of the list's directory from the look to the rewrite.
   FileInHand = change.Name;
   DirectoryLock listLock = LockDirectoryOf(change.Name);
-  const std::vector<long long> matched = MatchedLines(change);
-  if (matched.empty()) {
+  const std::vector<ListedEntry> entries = FindListedEntries(change.Name);
+  if (entries.empty()) {
     Say("not installed: 3RDPARTY.DAT holds no entry of Gorvo Wixtel; nothing changed");
     Halt(NotInstalledExitCode);
   }
@@ -250,8 +227,9 @@ void Uninstall() {
     ShowChange(change);
   } else {
     Apply(change);
-    for (long long line : matched)
-      Say("removed lines " + std::to_string(line) + "-" + std::to_string(line + 1) + " from " + DiskName(change.Name));
+    for (const ListedEntry& entry : entries)
+      Say("removed lines " + std::to_string(entry.CommandLine) + "-" + std::to_string(entry.CommandLine + 1) +
+          " from " + DiskName(change.Name));
   }
   listLock.Release();
   if (Request.DeleteFiles) {

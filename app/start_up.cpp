@@ -2,6 +2,7 @@
 
 #include "app/directories.h"
 #include "app/igm_config.h"
+#include "app/lock_wait_notice.h"
 #include "app/main_menu.h"
 #include "console/attract_prompt.h"
 #include "console/coded_writer.h"
@@ -36,6 +37,7 @@ void ShutDown() {
 
 void RunInstaller() {
   InstallErrorHandler();
+  ShowLockWaits();
   StartUp();
   RunMainMenu();
   ShutDown();

@@ -1,7 +1,7 @@
 #include "app/uninstall.h"
 
+#include <cstdint>
 #include <string>
-#include <utility>
 
 #include "app/directories.h"
 #include "app/igm_config.h"
@@ -38,27 +38,32 @@ bool AskListDirectory() {
   WriteCoded("  `9That path is.");
   for (int i = 0; i < 3; ++i) ProgressDot();
   const DirectoryForms forms = LordDirectoryForms(IgmConfig.LordDirectory);
-  if (forms.Refusal.empty()) IgmConfig.LordDirectory = Cut(forms.Text);
   if (!forms.Refusal.empty() || !LordFileExists("3rdparty.dat")) {
     WriteCodedLine("`bBAD`2!");
     WriteCodedLine("");
-    if (!forms.Refusal.empty()) WriteCodedLine(Cut("  `%DoH! " + forms.Refusal));
+    if (!forms.Refusal.empty()) WriteOwnLine("  `%DoH! " + forms.Refusal);
     else WriteCodedLine("  `%DoH! 3RDPARTY.DAT isn't in there.  Try again.");
     MorePrompt();
     return false;
   }
+  IgmConfig.LordDirectory = Cut(forms.Text);
   WriteCodedLine("`%VERIFIED`2!");
   WriteCodedLine("");
   return true;
 }
 
 LineRule EntryRemovalRule() {
-  return [skipNextLine = false](std::string_view line) mutable {
-    if (RunsIgmProgram(line)) {
-      skipNextLine = true;
-      return LineFate::Matched;
+  // A command line waits for its name line, which may show the entry to be the module's.
+  return [recogniser = OwnEntryRecogniser(), previous = ListLine::Name](std::string_view line) mutable {
+    const ListLine kind = recogniser.Next(line);
+    const bool found = kind == ListLine::IgmCommand || (kind == ListLine::IgmName && previous == ListLine::Command);
+    previous = kind;
+    switch (kind) {
+      case ListLine::Command: return LineVerdict{LineFate::Hold, found};
+      case ListLine::IgmCommand: return LineVerdict{LineFate::Drop, found};
+      case ListLine::IgmName: return LineVerdict{LineFate::DropWithHeld, found};
+      default: return LineVerdict{LineFate::Keep, found};
     }
-    return std::exchange(skipNextLine, false) ? LineFate::Dropped : LineFate::Kept;
   };
 }
 
@@ -75,15 +80,16 @@ void RemoveOtherPlacesEntry() {
   const FileChange change = EntryRemovalChange();
   ChangeInProgress files;
   BeginChange(files, change);
-  int16_t entryCount = 0;
+  int64_t entryCount = 0;
   EntryFound = false;
   // Every line is shown and numbered by its first 255 characters, which are also what is
-  // matched; the copy carries the others over whole.
+  // matched; the copy carries the others over whole. A command line waits for its name line,
+  // which may show the entry to be the module's.
   {
     ScrollingListing listing("  `2(`0", "`2) ");
-    WriteChange(files, change, [&](std::string_view line, LineFate fate) {
+    WriteChange(files, change, [&](std::string_view line, const LineVerdict& verdict) {
       listing.WriteLine(++entryCount, line);
-      if (fate == LineFate::Matched) {
+      if (verdict.Found) {
         listing.WriteLine("  `4** `%RADD!  I found it... `4**");
         EntryFound = true;
       }

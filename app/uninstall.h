@@ -14,13 +14,12 @@ void UninstallIgm();
 // One prompt for the directory of 3RDPARTY.DAT; true when it is there, false when it is not or
 // the user backs out with Esc on the empty field.
 bool AskListDirectory();
-// Copies 3RDPARTY.DAT without the IGM's entry (a command line that runs GORVO.EXE and the line
-// after it) and puts the copy in its place.
+// Copies 3RDPARTY.DAT without the IGM's entries (EntryRemovalRule) and puts the copy in its place.
 void RemoveOtherPlacesEntry();
 void AutoDelete();
 
-// The module's entry taken out of a list: a command line that runs the module's program is
-// Matched, the line after it (its name) Dropped, every other line Kept.
+// The module's entries taken out of a list, as the recogniser tells them (both lines of each);
+// the line that shows an entry to be the module's is Found.
 LineRule EntryRemovalRule();
 // That rule over 3RDPARTY.DAT, through 3RDPARTY.HOL.
 FileChange EntryRemovalChange();

@@ -15,10 +15,17 @@ constexpr int EndOfFileKey = 26;  // Ctrl-Z ends a text file
 constexpr int EscKey = 27;
 constexpr int CtrlXKey = 24;
 constexpr int HomeScan = 71, LeftScan = 75, RightScan = 77, EndScan = 79, InsScan = 82, DelScan = 83;
+constexpr uint8_t Bell = 7;
+
+// Keys the field acts on rather than enters.
+bool IsEditingKey(int key) {
+  return key == 0 || key == BackspaceKey || key == EnterKey || key == EscKey || key == CtrlXKey;
+}
 
 }  // namespace
 
-bool EditField(ShortText& text, uint8_t fill, int16_t width, int16_t limit, bool escapeWhenEmpty) {
+bool EditField(ShortText& text, uint8_t fill, int16_t width, int16_t limit, bool escapeWhenEmpty,
+               CharacterFilter accepts) {
   if (limit == 0) return true;
   const int start = CursorColumn();
   int end = start + width;
@@ -46,6 +53,10 @@ bool EditField(ShortText& text, uint8_t fill, int16_t width, int16_t limit, bool
     MoveCursor(start + static_cast<int>(index - first), CursorRow());
 
     int key = GetKey();
+    if (accepts != nullptr && !IsEditingKey(key) && !accepts(static_cast<uint8_t>(key))) {
+      WriteChar(Bell);
+      continue;
+    }
     switch (key) {
       case BackspaceKey:
         if (index > 0) text.erase(--index, 1);

@@ -15,6 +15,11 @@ namespace vz {
 //
 // With `escapeWhenEmpty`, Esc on an already empty field leaves it and the result is false (the
 // user backs out); otherwise, and after Enter, the result is true.
-bool EditField(ShortText& text, uint8_t fill, int16_t width, int16_t limit, bool escapeWhenEmpty = false);
+//
+// With `accepts`, a character key it refuses (letters, Tab, Ctrl-A, ...) is not entered and
+// sounds the beep; the editing keys work as ever.
+using CharacterFilter = bool (*)(uint8_t key);
+bool EditField(ShortText& text, uint8_t fill, int16_t width, int16_t limit, bool escapeWhenEmpty = false,
+               CharacterFilter accepts = nullptr);
 
 }  // namespace vz

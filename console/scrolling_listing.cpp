@@ -28,7 +28,7 @@ struct LastColours {
 struct WaitingLine {
   LastColours Colours;  // what drawing it would leave set
   bool Numbered = false;
-  int Number = 0;
+  int64_t Number = 0;
   uint8_t Length = 0;
   std::array<char, ShortTextCapacity> Text{};
 };
@@ -135,10 +135,10 @@ bool EndsInsideCode(std::string_view text) {
 }
 
 // The characters of the number's decimal text, its sign included.
-size_t DigitCount(int number) {
-  const long long magnitude = number < 0 ? -static_cast<long long>(number) : number;
+size_t DigitCount(int64_t number) {
+  const uint64_t magnitude = number < 0 ? 0 - static_cast<uint64_t>(number) : static_cast<uint64_t>(number);
   size_t count = number < 0 ? 2 : 1;
-  for (long long limit = 10; magnitude >= limit; limit *= 10) ++count;
+  for (uint64_t limit = 10; magnitude >= limit; limit *= 10) ++count;  // 10^19 still fits
   return count;
 }
 
@@ -146,7 +146,7 @@ size_t DigitCount(int number) {
 std::string_view Composed(const WaitingLine& line, std::array<char, ShortTextCapacity>& buffer) {
   const std::string_view text(line.Text.data(), line.Length);
   if (!line.Numbered) return text;
-  char digits[16];
+  char digits[24];
   const std::string_view number(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, line.Number).ptr - digits));
   size_t length = 0;
   for (std::string_view part : {std::string_view(Held.BeforeNumber), number, std::string_view(Held.AfterNumber), text}) {
@@ -221,7 +221,7 @@ void DrawAllWaiting() {
 // Holds the line back when it can wait; false when it must be drawn now, after every line before
 // it: with a Ctrl-C or an error still to be acted on, when it starts elsewhere than at the start
 // of a row, or when the writer does more with it than glyphs and colours, or it would wrap.
-bool HoldBack(bool numbered, int number, size_t digits, std::string_view text) {
+bool HoldBack(bool numbered, int64_t number, size_t digits, std::string_view text) {
   const bool rowStart = Held.Count > 0 || Console.Column == 1;
   if (!rowStart || BreakRequested != 0 || Runtime.PendingError != 0) return false;
   if (numbered && !Held.NumberTextPlain) return false;
@@ -269,7 +269,7 @@ void ScrollingListing::WriteLine(std::string_view text) {
   }
 }
 
-void ScrollingListing::WriteLine(int number, std::string_view text) {
+void ScrollingListing::WriteLine(int64_t number, std::string_view text) {
   const size_t digits = DigitCount(number);
   const size_t numberLength = Held.BeforeNumber.size() + digits + Held.AfterNumber.size();
   text = text.substr(0, ShortTextCapacity - std::min(numberLength, ShortTextCapacity));

@@ -10,6 +10,7 @@
 // through console operations. One listing at a time.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace vz {
@@ -25,7 +26,7 @@ class ScrollingListing {
   // WriteCodedLine(text), cut to 255 characters.
   void WriteLine(std::string_view text);
   // WriteCodedLine(beforeNumber + number + afterNumber + text), cut to 255 characters.
-  void WriteLine(int number, std::string_view text);
+  void WriteLine(int64_t number, std::string_view text);
 };
 
 }  // namespace vz

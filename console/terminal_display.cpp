@@ -91,6 +91,7 @@ void TerminalDisplay::Leave(const ConsoleState& console) {
     }
     onProgramScreen_ = false;
   }
+  if (!gone_) pending_.append(static_cast<size_t>(bells_), '\a');  // rung since the last frame
   bells_ = 0;
   TerminalSignalBlock block;
   if (!gone_ && !pending_.empty()) WriteAll(pending_);
@@ -148,7 +149,7 @@ void TerminalDisplay::Draw(const ConsoleState& console) {
     renderer_.SetTerminalSize(columns_, rows_);
     renderer_.Render(console.ScreenCells, console.Column, console.Row, console.CursorVisible, pending_);
   }
-  if (bells_ > 0) pending_ += '\a';
+  pending_.append(static_cast<size_t>(bells_), '\a');  // each one rings
   bells_ = 0;
   Flush();
 }

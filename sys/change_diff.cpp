@@ -464,13 +464,24 @@ void WalkChange(const FileChange& change, OldFile& file, OldBytes& old, DiffEngi
     }
     case ChangeKind::Filter: {
       file.Text.ReadLimit = size;  // as a rewrite reads it
+      // As FilterLines copies: a held line goes with the next line's fate, the last one held is
+      // kept, and what follows a Ctrl-Z stays as it is.
       LineRule rule = change.Rule;
+      std::optional<LineSpan> held;
       do {
         const LineSpan span = NextLine(file.Text, old, start);
-        if (rule(start) == LineFate::Kept) KeepLine(engine, span);
+        const LineFate fate = rule(start).Fate;
+        if (held) {
+          if (fate == LineFate::DropWithHeld) engine.Drop(held->Begin, held->End);
+          else KeepLine(engine, *held);
+          held.reset();
+        }
+        if (fate == LineFate::Keep) KeepLine(engine, span);
+        else if (fate == LineFate::Hold) held = span;
         else engine.Drop(span.Begin, span.End);
       } while (!AtEndOfFile(file.Text));
-      engine.Drop(ReadPosition(file.Text), size);
+      if (held) KeepLine(engine, *held);
+      engine.Same(ReadPosition(file.Text), size);
       InsertLines(engine, change.Lines);
       return;
     }

@@ -61,10 +61,14 @@ bool IsNetworkPath(std::string_view path) {
   return path.size() > 2 && IsWindowsSeparator(path[0]) && IsWindowsSeparator(path[1]) && !IsWindowsSeparator(path[2]);
 }
 
+}  // namespace
+
 bool IsAbsoluteHostPath(const DriveMap& map, std::string_view path) {
   if (!WindowsStyle(map)) return path.starts_with('/');
   return IsNetworkPath(path) || (HasDriveLetter(path) && path.size() >= 3 && IsWindowsSeparator(path[2]));
 }
+
+namespace {
 
 // A typed directory of this system made absolute: a relative one from `currentDirectory`, and on
 // Windows one that starts at a drive's top ("\lord") on the current directory's drive.
@@ -119,8 +123,19 @@ void FindRoot(const DriveMap& map, const std::vector<std::string>& parts, char& 
   }
 }
 
-std::string NotDosName(std::string_view component) {
-  return "\"" + Named(component, 32) + "\" is no DOS 8.3 name: rename it.";
+bool IsAscii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 128) return false;
+  return true;
+}
+
+// Why a component of a directory under the map has no DOS form; empty when it has one. Names
+// beyond ASCII reach DOS programs differently under each emulator (DOSBox hands them the UTF-8
+// bytes), so an entry holding one would not run.
+std::string DosNameRefusal(std::string_view component) {
+  if (!IsDosName(component)) return "\"" + Named(component, 32) + "\" is no DOS 8.3 name: rename it.";
+  if (!IsAscii(component)) return "\"" + Named(component, 32) + "\" is no DOS 8.3 name (letters beyond ASCII): rename it.";
+  return {};
 }
 
 bool IsDosForm(const DriveMap& map, std::string_view text) {
@@ -149,10 +164,8 @@ DirectoryForms FromDosForm(const DriveMap& map, std::string_view typed) {
   }
   std::vector<std::string> parts = Components(typed.substr(2), "\\/");
   for (std::string& part : parts) {
-    if (!IsDosName(part)) {
-      forms.Refusal = NotDosName(part);
-      return forms;
-    }
+    forms.Refusal = DosNameRefusal(part);
+    if (!forms.Refusal.empty()) return forms;
     part = UpperCopy(part);
   }
   forms.Text = std::string(1, letter) + ":\\" + Join(parts, 0, '\\');
@@ -174,10 +187,8 @@ DirectoryForms FromHostForm(const DriveMap& map, std::string_view typed, std::st
   }
   std::vector<std::string> dosParts;
   for (size_t i = rootDepth; i < parts.size(); ++i) {
-    if (!IsDosName(parts[i])) {
-      forms.Refusal = NotDosName(parts[i]);
-      return forms;
-    }
+    forms.Refusal = DosNameRefusal(parts[i]);
+    if (!forms.Refusal.empty()) return forms;
     dosParts.push_back(UpperCopy(parts[i]));
   }
   forms.Text = std::string(1, letter) + ":\\" + Join(dosParts, 0, '\\');
@@ -211,17 +222,14 @@ bool ParseDriveList(std::string_view value, DriveMap& map, std::string& error) {
   while (start <= value.size()) {
     size_t end = value.find(';', start);
     if (end == std::string_view::npos) end = value.size();
-    const std::string_view entry = value.substr(start, end - start);
+    std::string_view entry = value.substr(start, end - start);
+    // Blanks around an entry are no part of it: "D:=/srv/bbs ; C:=/x" reads as two entries.
+    while (!entry.empty() && (entry.front() == ' ' || entry.front() == '\t')) entry.remove_prefix(1);
+    while (!entry.empty() && (entry.back() == ' ' || entry.back() == '\t')) entry.remove_suffix(1);
     if (!entry.empty() && !ParseDriveArgument(entry, map, error)) return false;
     start = end + 1;
   }
   return true;
-}
-
-bool IsAbsoluteHostDirectory(HostPaths style, std::string_view path) {
-  DriveMap map;
-  map.Style = style;
-  return IsAbsoluteHostPath(map, path);
 }
 
 bool IsDosName(std::string_view name) {
@@ -242,7 +250,11 @@ bool IsDosName(std::string_view name) {
 DirectoryForms MapDirectory(const DriveMap& map, std::string_view typed, std::string_view currentDirectory) {
   if (typed.empty()) return {};
   if (map.Empty()) {
+    // A relative directory is stored as the absolute one it names now: GORVO.EXE reads it from
+    // elsewhere. Links are not resolved; "." and ".." are folded as text.
     std::string text(typed);
+    if (!IsAbsoluteHostPath(map, typed) && IsAbsoluteHostPath(map, currentDirectory))
+      text = HostPath(map, HostComponents(map, AbsoluteHostPath(map, typed, currentDirectory)));
     if (!IsPathSeparator(text.back())) text += PathSeparator;
     return {text, text, ""};
   }

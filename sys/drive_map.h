@@ -1,6 +1,6 @@
 // DOS drive letters over this system's directories, as a DOS emulator joins them (dosemu2's
 // lredir, DOSBox's mount). LORD and GORVO.EXE run there, so the directories they read must be in
-// DOS form: "D:\XTRN\LORD\", upper case, every component a valid 8.3 name.
+// DOS form: "D:\XTRN\LORD\", upper case, every component a valid 8.3 name in ASCII.
 //
 // All functions here are pure: texts in, texts out. Texts are code page 437, as typed.
 #pragma once
@@ -28,7 +28,7 @@ struct DriveMap {
 // False with a one-line reason when malformed: no letter, no "=", a root that is not absolute.
 bool ParseDriveArgument(std::string_view value, DriveMap& map, std::string& error);
 // The same map as one text: entries separated by ";" ("D:=/srv/bbs;C:=/home/bbs/drive_c"), so
-// directories may hold spaces. Empty entries are skipped.
+// directories may hold spaces. Blanks around an entry are dropped; empty entries are skipped.
 bool ParseDriveList(std::string_view value, DriveMap& map, std::string& error);
 
 // A directory in its two forms.
@@ -39,15 +39,16 @@ struct DirectoryForms {
 };
 
 // The forms of a typed or stored directory. Without a map the text is kept as typed, with a "/"
-// added when it lacks one. Under a map either form is taken: a DOS path on a mapped drive, or a
+// added when it lacks one; a relative one is made absolute from `currentDirectory` ("." and ".."
+// folded as text) when that is absolute. Under a map either form is taken: a DOS path on a mapped drive, or a
 // path of this system inside a mapped directory (a relative one is taken from `currentDirectory`,
 // an absolute path ending in a separator); the longest mapped directory wins. An empty text stays
 // empty: the current directory. With Windows directories, a path with a drive letter is this
 // system's when it lies in a mapped directory, else a DOS path.
 DirectoryForms MapDirectory(const DriveMap& map, std::string_view typed, std::string_view currentDirectory);
 
-// True when `path` is an absolute directory of this system in `style` ("/srv", "C:\bbs", "\\host\share").
-bool IsAbsoluteHostDirectory(HostPaths style, std::string_view path);
+// Whether `path` is an absolute directory of this system as the map writes them ("/srv", "C:\bbs").
+bool IsAbsoluteHostPath(const DriveMap& map, std::string_view path);
 
 // True when `name` is a DOS 8.3 file name: 1-8 characters, optionally "." and 1-3 more, none of
 // them a space, a control character or one of "*+,/:;<=>?[\]| .

@@ -82,7 +82,9 @@ struct Reader {
   // False (Error set) for a relative directory.
   bool Mount(char letter, std::string directory, std::string_view emulator) {
     if (directory == "~" || directory.starts_with("~/")) directory = std::string(Home) + directory.substr(1);
-    if (!IsAbsoluteHostDirectory(Style, directory)) {
+    DriveMap map;
+    map.Style = Style;
+    if (!IsAbsoluteHostPath(map, directory)) {
       Error = At() + letter + ": \"" + directory + "\" is a relative directory, which " + std::string(emulator) +
               " takes from wherever it is started: write it absolute";
       return false;

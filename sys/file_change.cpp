@@ -45,9 +45,9 @@ void WriteChange(ChangeInProgress& files, const FileChange& change, const LineWa
     case ChangeKind::Filter: {
       LineRule rule = change.Rule;  // a fresh copy: its state starts at the first line
       auto keep = [&](std::string_view line) {
-        const LineFate fate = rule(line);
-        if (watch) watch(line, fate);
-        return fate == LineFate::Kept;
+        const LineVerdict verdict = rule(line);
+        if (watch) watch(line, verdict);
+        return verdict.Fate;
       };
       FilterLines(source, target, keep, where);
       break;

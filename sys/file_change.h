@@ -16,20 +16,25 @@ namespace vz {
 
 enum class ChangeKind : uint8_t {
   Append,      // Lines added at the end in one write (a last line without its line end gets one first)
-  Filter,      // each line kept whole or dropped by Rule, then Lines; replaced through TemporaryName
+  Filter,      // each line kept whole or dropped by Rule (what follows a Ctrl-Z kept as it is), then
+               // Lines; replaced through TemporaryName
   Window,      // First - 1 lines dropped, the next Count kept (empty past the end), the rest dropped,
                // then Lines; replaced through TemporaryName
   WriteWhole,  // Lines are the whole new content; replaced through TemporaryName, or created
   Erase,       // erased when it is there
 };
 
-// What a filter does with one line.
-enum class LineFate : uint8_t { Kept, Dropped, Matched };  // Matched: dropped as the line looked for
+// What a filter's rule says of a line: its fate in the copy (LineFate, text_file.h: kept,
+// dropped, or held until the next line says), and whether it is a line the rule looks for.
+struct LineVerdict {
+  LineFate Fate = LineFate::Keep;
+  bool Found = false;
+};
 // Decides on each line's first 255 characters in turn, from the first line (an empty file has one
 // empty line). Each use of a change takes a fresh copy, so a rule may keep state.
-using LineRule = std::function<LineFate(std::string_view line)>;
-// Sees each line of a filter with its fate, in order (the screen's listing).
-using LineWatch = std::function<void(std::string_view line, LineFate fate)>;
+using LineRule = std::function<LineVerdict(std::string_view line)>;
+// Sees each line of a filter with its verdict, in order (the screen's listing).
+using LineWatch = std::function<void(std::string_view line, const LineVerdict& verdict)>;
 
 struct FileChange {
   ChangeKind Kind = ChangeKind::Append;

@@ -11,6 +11,7 @@
 #include "sys/clock.h"
 #include "sys/file_names.h"
 #include "sys/file_system.h"
+#include "sys/platform.h"
 #include "sys/text_file_io.h"
 
 namespace vz {
@@ -18,6 +19,9 @@ namespace vz {
 namespace {
 
 constexpr auto LockRetry = std::chrono::milliseconds(50);
+constexpr int HolderLookEvery = 10;  // tries: who holds the lock is looked up twice a second
+
+LockWaitNotice lockWaitNotice = nullptr;
 
 struct HeldLock {
   dev_t Device = 0;
@@ -79,11 +83,24 @@ bool DirectoryLock::Acquire(const std::string& directory) {
     }
   }
   try {
-    while (fs.TryLock(handle) != 0) {
+    LockWait wait;
+    for (int tries = 0; fs.TryLock(handle) != 0; ++tries) {
       if (errno != EWOULDBLOCK) break;  // no locks here: go on unlocked
+      if (lockWaitNotice != nullptr && tries % HolderLookEvery == 0) {
+        LockWait now{true, directory, 0, {}};
+        if (!LockHolderOf(status.st_dev, status.st_ino, now.HolderPid, now.HolderProgram)) now.HolderPid = 0;
+        if (!wait.Waiting || now.HolderPid != wait.HolderPid || now.HolderProgram != wait.HolderProgram) {
+          wait = now;
+          lockWaitNotice(wait);
+        }
+      }
       CheckStopRequests();
       Clock& clock = TheClock();
       clock.SleepUntil(clock.SteadyNow() + LockRetry);
+    }
+    if (wait.Waiting) {
+      wait.Waiting = false;
+      lockWaitNotice(wait);
     }
   } catch (...) {  // stopped while waiting
     fs.Close(handle);
@@ -96,6 +113,8 @@ bool DirectoryLock::Acquire(const std::string& directory) {
   slot_ = static_cast<int>(slot);
   return true;
 }
+
+void SetLockWaitNotice(LockWaitNotice notice) { lockWaitNotice = notice; }
 
 DirectoryLock LockDirectoryOf(std::string_view fileName, const Where& where) {
   DirectoryLock lock;

@@ -37,4 +37,16 @@ class DirectoryLock {
 // Locks the directory of `fileName` (resolved as the program resolves names), automatically.
 DirectoryLock LockDirectoryOf(std::string_view fileName, const Where& where = Where::current());
 
+// A wait for a lock that another process holds, so that the user can be told.
+struct LockWait {
+  bool Waiting = false;     // true while waiting; false once, when the lock was taken
+  std::string Directory;    // the directory locked, as given
+  int HolderPid = 0;        // the process that holds it, 0 when the system does not tell
+  std::string HolderProgram;  // its program's name, printable ASCII, "" when not known
+};
+// Called when a wait begins, when the holder it names changes, and when the wait ends (not when
+// a stop request ends the program while waiting). nullptr: nobody is told.
+using LockWaitNotice = void (*)(const LockWait& wait);
+void SetLockWaitNotice(LockWaitNotice notice);
+
 }  // namespace vz

@@ -1,13 +1,18 @@
 #include "sys/posix_file_system.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <sstream>
+#include <string>
 
 #include <dirent.h>
 #include <sys/file.h>
 #include <fcntl.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "sys/platform.h"
@@ -119,6 +124,48 @@ void KeepOutputBytes() {}  // POSIX output has no text mode
 bool DosFormOfDirectory(std::string_view directory, std::string& dosForm) {
   dosForm = directory;
   return true;
+}
+
+namespace {
+
+// The whole of a small file the system makes up (/proc), "" when it cannot be read.
+std::string ReadSystemFile(const char* path) {
+  std::string text;
+  const int handle = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (handle < 0) return text;
+  char buffer[4096];
+  for (ssize_t got; (got = Repeated([&] { return ::read(handle, buffer, sizeof buffer); })) > 0;)
+    text.append(buffer, static_cast<size_t>(got));
+  ::close(handle);
+  return text;
+}
+
+}  // namespace
+
+// Each line of /proc/locks is "1: FLOCK  ADVISORY  WRITE 4711 fe:00:1234 0 EOF": the lock's
+// holder and its file as major:minor (hexadecimal) and inode; "->" marks a waiter.
+bool LockHolderOf(dev_t device, ino_t inode, int& pid, std::string& program) {
+  const std::string locks = ReadSystemFile("/proc/locks");
+  for (size_t start = 0, end; start < locks.size(); start = end + 1) {
+    end = std::min(locks.find('\n', start), locks.size());
+    std::istringstream line(locks.substr(start, end - start));
+    std::string id, kind, mode, access, file;
+    long holder = 0;
+    if (!(line >> id >> kind) || kind == "->" || !(line >> mode >> access >> holder >> file) || holder <= 0) continue;
+    unsigned fileMajor = 0, fileMinor = 0;
+    unsigned long long fileInode = 0;
+    if (std::sscanf(file.c_str(), "%x:%x:%llu", &fileMajor, &fileMinor, &fileInode) != 3) continue;
+    if (fileMajor != major(device) || fileMinor != minor(device) || fileInode != static_cast<unsigned long long>(inode))
+      continue;
+    pid = static_cast<int>(holder);
+    // The name the process gave itself, shown as text: anything but printable ASCII as "?".
+    program = ReadSystemFile(("/proc/" + std::to_string(pid) + "/comm").c_str());
+    while (!program.empty() && program.back() == '\n') program.pop_back();
+    for (char& c : program)
+      if (c < ' ' || c > '~') c = '?';
+    return true;
+  }
+  return false;
 }
 
 namespace {

@@ -72,6 +72,24 @@ bool FileExists(std::string_view fileName) {
   return !refusal.empty();
 }
 
+bool FileStartsWith(std::string_view fileName, std::string_view bytes) {
+  ResolvedName name = ResolveName(fileName);
+  if (name.Error != 0) return false;
+  struct stat status{};
+  std::string refusal;
+  const int saved = errno;
+  const int handle = text_file_io::OpenRegular(name.Path, O_RDONLY, 0, status, refusal);
+  bool starts = false;
+  if (handle >= 0) {
+    std::string first(bytes.size(), '\0');
+    starts = TheFileSystem().Read(handle, first.data(), first.size()) == static_cast<ssize_t>(first.size()) &&
+             first == bytes;
+    TheFileSystem().Close(handle);
+  }
+  errno = saved;
+  return starts;
+}
+
 void EraseIfExists(std::string_view fileName) {
   if (!FileExists(fileName)) return;
   TextFile file;

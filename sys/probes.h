@@ -16,6 +16,9 @@ ShortText UpperText(std::string_view text);  // only a-z change
 // code alone. A name the program refuses to touch (not a regular file, another user's link,
 // two spellings) answers true: the operation that follows fails with error 5 and says why.
 bool FileExists(std::string_view fileName);
+// True when the file opens for reading and its first bytes are `bytes`. Never fails, never
+// waits, and leaves a pending code alone.
+bool FileStartsWith(std::string_view fileName, std::string_view bytes);
 // Erases the file when FileExists says it is there. A failed erase stays pending and ends the
 // program at the next automatic operation; a file without write permission (read-only, as DOS
 // had it) is not erased: error 5.

@@ -463,10 +463,53 @@ void SkipRestOfLine(TextFile& file, const Where& where) {
 
 namespace {
 
+// A line whose fate waits for the next line's. While it lies in the run of kept lines not yet
+// copied it is taken back by cutting the run short; once that run has gone over without it, it
+// is copied from the source's disk (by place, in pieces) when the next line keeps it.
+struct HeldLine {
+  bool Pending = false;
+  bool InRun = false;     // its bytes, with their CR LF, are part of the run not yet copied
+  bool InBuffer = false;  // it lies in what the filter of buffered lines is looking at
+  size_t Start = 0;       // where it starts there, while InBuffer
+  off_t Offset = 0;       // where it starts in the source, once not InBuffer
+  off_t Length = 0;       // its characters, without the line end
+};
+
+// The place in the source of the byte at `position` of what was read ahead.
+off_t SourceOffset(const TextFile& source, size_t position) {
+  return source.BytesRead - static_cast<off_t>(source.Buffer.size()) + static_cast<off_t>(position);
+}
+
+// Copies the held line, which is no longer in what was read ahead, from the source's disk.
+void CopyHeldLine(TextFile& source, TextFile& copy, const HeldLine& held) {
+  std::string piece;
+  for (off_t at = held.Offset, end = held.Offset + held.Length; at < end && !Blocked();) {
+    piece.resize(static_cast<size_t>(std::min<off_t>(end - at, static_cast<off_t>(BufferSize))));
+    const ssize_t got = TheFileSystem().ReadAt(source.Handle, piece.data(), piece.size(), at);
+    if (got <= 0) {
+      Fail(got < 0 ? errno : EIO);  // the source is locked and no shorter than it was read
+      return;
+    }
+    WriteBody(copy, std::string_view(piece.data(), static_cast<size_t>(got)));
+    at += static_cast<off_t>(got);
+  }
+  WriteBody(copy, "\r\n");
+}
+
+// The held line, outside the run, goes to the copy unless `fate` takes it back.
+void SettleHeldLine(TextFile& source, TextFile& copy, HeldLine& held, LineFate fate) {
+  if (!held.Pending) return;
+  held.Pending = false;
+  if (fate == LineFate::DropWithHeld) return;
+  if (!held.InBuffer) return CopyHeldLine(source, copy, held);
+  WriteBody(copy, std::string_view(source.Buffer.data() + held.Start, static_cast<size_t>(held.Length)));
+  WriteBody(copy, "\r\n");
+}
+
 // The lines of `source` that lie whole in what was read ahead, with their line ends; stops at
 // a line not all there yet (a CR as the last byte may be half of a CR LF), at a Ctrl-Z, or when
 // a code is pending. True when it looked at a line.
-bool FilterBufferedLines(TextFile& source, TextFile& copy, LineKeeper& keep) {
+bool FilterBufferedLines(TextFile& source, TextFile& copy, LineKeeper& keep, HeldLine& held) {
   if (Blocked() || !Readable(source) || !Writable(copy) || source.LineOpen) return false;
   const char* const data = source.Buffer.data();
   const size_t size = source.Buffer.size();
@@ -480,39 +523,81 @@ bool FilterBufferedLines(TextFile& source, TextFile& copy, LineKeeper& keep) {
     source.Position = stop + (crLf ? 2 : 1);
     looked = true;
     const std::string_view line(data + start, stop - start);
-    const bool kept = keep(line.substr(0, ShortTextCapacity));
+    const LineFate fate = keep(line.substr(0, ShortTextCapacity));
+    if (held.Pending && held.InRun) {
+      held.Pending = false;
+      if (fate == LineFate::DropWithHeld) {  // the run ends before the held line
+        if (held.Start > run) WriteBody(copy, std::string_view(data + run, held.Start - run));
+        run = source.Position;
+        continue;
+      }
+    } else if (held.Pending) {
+      if (start > run) WriteBody(copy, std::string_view(data + run, start - run));
+      run = start;
+      SettleHeldLine(source, copy, held, fate);
+    }
+    const bool kept = fate == LineFate::Keep || fate == LineFate::Hold;
+    if (fate == LineFate::Hold)
+      held = HeldLine{true, crLf, true, start, 0, static_cast<off_t>(stop - start)};
     if (kept && crLf) continue;
     if (start > run) WriteBody(copy, std::string_view(data + run, start - run));
-    if (kept) {
+    if (kept && fate != LineFate::Hold) {
       WriteBody(copy, line);
       WriteBody(copy, "\r\n");
     }
     run = source.Position;
     if (Blocked()) return true;
   }
-  if (source.Position > run) WriteBody(copy, std::string_view(data + run, source.Position - run));
+  // A line still held leaves the run: what is read ahead next no longer holds it.
+  const size_t runEnd = held.Pending && held.InRun ? held.Start : source.Position;
+  if (held.InBuffer) held.Offset = SourceOffset(source, held.Start);
+  held.InRun = held.InBuffer = false;
+  if (runEnd > run) WriteBody(copy, std::string_view(data + run, runEnd - run));
   return looked;
+}
+
+// Everything from the reading position to the end of the data, as it is.
+void CopyRestAsItIs(TextFile& source, TextFile& copy) {
+  while (!Blocked() && Peek(source) >= 0) {
+    WriteBody(copy, std::string_view(source.Buffer).substr(source.Position));
+    source.Position = source.Buffer.size();
+  }
 }
 
 }  // namespace
 
 void FilterLines(TextFile& source, TextFile& copy, LineKeeper keep, const Where& where) {
   ShortText start;
+  HeldLine held;
   for (bool looked = false;;) {
-    looked = FilterBufferedLines(source, copy, keep) || looked;
+    looked = FilterBufferedLines(source, copy, keep, held) || looked;
     CheckIo(where);
-    if (looked && AtEndOfFile(source, where)) return;
+    if (looked && AtEndOfFile(source, where)) break;
     // The next line the ordinary way: the first of the list, one longer than what is read
     // ahead, or one whose end is still on the disk.
+    const off_t offset = SourceOffset(source, source.Position);
     ReadLineStart(source, start, where);
     looked = true;
-    if (keep(start)) {
+    const LineFate fate = keep(start);
+    SettleHeldLine(source, copy, held, fate);
+    if (fate == LineFate::Keep) {
       WriteText(copy, start, where);
       CopyRestOfLine(source, copy, where);
+    } else if (fate == LineFate::Hold) {
+      off_t length = static_cast<off_t>(start.size());
+      if (!Blocked() && Readable(source))
+        TakeRestOfLine(source, [&length](std::string_view piece) { length += static_cast<off_t>(piece.size()); });
+      held = HeldLine{true, false, false, 0, offset, length};
     } else {
       SkipRestOfLine(source, where);
     }
+    CheckIo(where);
   }
+  // The last line held has no line after it to take it back.
+  SettleHeldLine(source, copy, held, LineFate::Keep);
+  // After a Ctrl-Z, DOS's end of the data, come bytes LORD never reads: kept as they are.
+  CopyRestAsItIs(source, copy);
+  CheckIo(where);
 }
 
 void ReadInteger(TextFile& file, int32_t& value, const Where& where) {

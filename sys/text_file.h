@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include <sys/stat.h>
 
@@ -76,25 +77,41 @@ void ReadLineStart(TextFile& file, ShortText& start, const Where& where = Where:
 void CopyRestOfLine(TextFile& file, TextFile& copy, const Where& where = Where::current());
 void SkipRestOfLine(TextFile& file, const Where& where = Where::current());
 
-// Decides for each line of a filtered copy whether it is kept: a reference to a callable
-// bool(std::string_view), which must outlive the call it is given to.
+// What a filtered copy does with a line.
+enum class LineFate : uint8_t {
+  Keep,          // copied
+  Drop,          // left out
+  Hold,          // copied unless the next line's fate is DropWithHeld
+  DropWithHeld,  // left out, and so is the line before it when that one was held
+};
+
+// Decides for each line of a filtered copy what becomes of it: a reference to a callable taking
+// a std::string_view and returning a LineFate (or a bool: kept or not), which must outlive the
+// call it is given to.
 class LineKeeper {
  public:
   template <typename Keep>
   LineKeeper(Keep& keep)  // NOLINT: made from any such callable
-      : object_(&keep), call_([](void* object, std::string_view line) { return (*static_cast<Keep*>(object))(line); }) {}
-  bool operator()(std::string_view line) const { return call_(object_, line); }
+      : object_(&keep), call_([](void* object, std::string_view line) {
+          if constexpr (std::is_same_v<decltype((*static_cast<Keep*>(object))(line)), bool>)
+            return (*static_cast<Keep*>(object))(line) ? LineFate::Keep : LineFate::Drop;
+          else
+            return (*static_cast<Keep*>(object))(line);
+        }) {}
+  LineFate operator()(std::string_view line) const { return call_(object_, line); }
 
  private:
   void* object_;
-  bool (*call_)(void*, std::string_view);
+  LineFate (*call_)(void*, std::string_view);
 };
 
 // Copies `source` to `copy` line by line, as ReadLineStart with CopyRestOfLine or
 // SkipRestOfLine would, up to the end of the data: `keep` is given each line's first 255
 // characters in turn (an empty file has one empty line) and says whether the whole line goes
-// to the copy, with a CR LF. The lines lying whole in what was read ahead are looked at there,
-// and runs of kept ones that already end in CR LF go over in one piece.
+// to the copy, with a CR LF; a held line is taken back out of the copy when the next one says so,
+// however long it was. The lines lying whole in what was read ahead are looked at there, and
+// runs of kept ones that already end in CR LF go over in one piece. What follows a Ctrl-Z (the
+// end of the data) goes to the copy unchanged, the Ctrl-Z first.
 void FilterLines(TextFile& source, TextFile& copy, LineKeeper keep, const Where& where = Where::current());
 
 // Skips blanks, reads a signed 32-bit decimal (error 106 when it is none; 0 at the end), then

@@ -285,6 +285,9 @@ int WindowsFileSystem::TryLock(int handle) {
   return FailWith(error);
 }
 
+// Windows does not tell who holds a lock (and the directory lock is skipped there anyway).
+bool LockHolderOf(dev_t, ino_t, int&, std::string&) { return false; }
+
 // Windows reports no symbolic links to the program, so whose they are never matters.
 uid_t WindowsFileSystem::RunningUser() { return 0; }
 

@@ -67,14 +67,22 @@ void ExpectTerminalGivenBack(const PtySession& session) {
 }
 
 // The shell's screen as it was, with the one "loading.." line and the cursor below it.
-void ExpectUsersScreenBack(const PtySession& session) {
+// The user's screen as it was, "loading.." and then the lines on standard error (`notes`, each
+// filling whole rows of 80 but its last).
+void ExpectUsersScreenBack(const PtySession& session, const std::string& notes = "") {
   ExpectTerminalGivenBack(session);
   EXPECT_EQ(session.RowText(1), "$ cd /bbs/igm");
   EXPECT_EQ(session.RowText(2), "$ ./vazazizi");
   EXPECT_EQ(session.RowText(3), "loading..");
-  for (int row = 4; row <= session.Rows(); ++row) EXPECT_EQ(session.RowText(row), "") << session.ScreenText();
+  int row = 4;
+  std::string shown;
+  for (; row <= session.Rows() && !session.RowText(row).empty(); ++row) shown += session.RowText(row);
+  // Rows are read without their trailing blanks: a blank where a note wraps is not counted.
+  const auto withoutBlanks = [](std::string text) { return std::erase(text, ' '), text; };
+  EXPECT_EQ(withoutBlanks(shown), withoutBlanks(notes)) << session.ScreenText();
+  for (; row <= session.Rows(); ++row) EXPECT_EQ(session.RowText(row), "") << session.ScreenText();
   EXPECT_EQ(session.CursorColumn(), 1);
-  EXPECT_EQ(session.CursorRow(), 4);
+  EXPECT_EQ(session.CursorRow(), 4 + static_cast<int>((notes.size() + 79) / 80));
 }
 
 int CountLines(const std::string& text) { return static_cast<int>(std::ranges::count(text, '\n')); }
@@ -164,7 +172,11 @@ TEST(InstallerEndToEnd, InstallThenUninstallWithAutoDeletion) {
     session.Send(" ");
     const ExitStatus status = session.WaitForExit();
     EXPECT_EQ(status.Code, 0);
-    ExpectUsersScreenBack(session);
+    // The sandbox's LORD.EXE is a DOS program, and no drive map was given.
+    ExpectUsersScreenBack(session, "vazazizi: LORD.EXE in " + sandbox.LordDir() +
+                                       " is a DOS program, but GORVO.CFG and 3RDPARTY.DAT now hold this system's "
+                                       "paths: if LORD runs under dosemu2 or DOSBox, uninstall and install again "
+                                       "with the emulator's drives, as in --drive D:=/srv/bbs (see --help)");
   }
   EXPECT_EQ(sandbox.Read("lord/3RDPARTY.DAT"), IgmSandbox::OtherPlaces + entry);
   EXPECT_EQ(CountLines(sandbox.Read("lord/LOGNOW.TXT")), IgmSandbox::NewsLines + 4);
@@ -289,6 +301,11 @@ TEST(InstallerEndToEnd, MissingConfigEndsOnTheErrorScreenWithError2) {
   EXPECT_EQ(text(47, 11, 14), "File not found");
   EXPECT_EQ(session.CellAt(60, 9).Foreground, 15);
   EXPECT_EQ(session.Output().find("Runtime error 0"), std::string::npos);  // the handler took the report
+  // Once the screen is given back, a line says which file is missing, where, and what to do.
+  EXPECT_NE(session.Output().find("vazazizi: GORVO.CFG is not in " + sandbox.IgmDir() +
+                                  ": start me from the IGM's directory, the one that holds GORVO.CFG\r\n"),
+            std::string::npos)
+      << session.Output();
 
   const std::string log = sandbox.Read("igm/ERROR.LOG");
   EXPECT_NE(log.find("\r\nExitcode = 2\r\nDOS ERROR      File not found\r\n"), std::string::npos) << log;

@@ -156,7 +156,9 @@ TEST(ScriptedEndToEnd, StatusDryRunInstallStatusUninstallWriteWhatTheMenuWrites)
   EXPECT_EQ(install.Code, 0) << install.Err;
   EXPECT_TRUE(HasLine(install.Out, "installed")) << install.Out;
   EXPECT_EQ(install.Out.find('`'), std::string::npos) << install.Out;  // no colour codes
-  EXPECT_EQ(install.Err, "");
+  // LORD.EXE is a DOS program and no drive map was given: the menu's note, as one line.
+  EXPECT_TRUE(install.Err.starts_with("vazazizi: LORD.EXE in " + sandbox.LordDir() + " is a DOS program")) << install.Err;
+  EXPECT_EQ(std::count(install.Err.begin(), install.Err.end(), '\n'), 1) << install.Err;
   const Files installed = Snapshot(sandbox);
   EXPECT_EQ(FirstDifference(installed, patched), "");
   EXPECT_EQ(FirstDifference(installed, menuInstalled), "");
@@ -261,7 +263,8 @@ TEST(ScriptedEndToEnd, BadInputIsOneLineAndChangesNothing) {
   fs::remove(sandbox.RootDir() + "igm/GORVO.CFG");
   const Outcome noConfig = RunAction(sandbox, "status");
   EXPECT_EQ(noConfig.Code, 2);
-  EXPECT_TRUE(noConfig.Err.starts_with("vazazizi: GORVO.CFG: not in the current directory")) << noConfig.Err;
+  EXPECT_TRUE(noConfig.Err.starts_with("vazazizi: GORVO.CFG is not in " + sandbox.IgmDir())) << noConfig.Err;
+  EXPECT_EQ(std::count(noConfig.Err.begin(), noConfig.Err.end(), '\n'), 1) << noConfig.Err;
 }
 
 TEST(ScriptedEndToEnd, TheMapFromADosboxConfigurationWritesDosPaths) {
@@ -356,6 +359,32 @@ TEST(ScriptedEndToEnd, TheMenuTakesTheMapFromADosemu2BatchFileToo) {
   ASSERT_TRUE(session.WaitForText("  Your Current Directory be D:\\IGM\\.")) << session.ScreenText();
   session.Send("q");
   EXPECT_EQ(session.WaitForExit().Code, 0);
+}
+
+}  // namespace
+}  // namespace vz::e2e
+
+namespace vz::e2e {
+namespace {
+
+// An entry known only by its name line (a batch file that starts the module): status lists it,
+// the dry run and the uninstall take out both its lines, as the menu's Uninstall does.
+TEST(ScriptedEndToEnd, AnEntryKnownByItsNameIsListedAndTakenOutWhole) {
+  IgmSandbox sandbox(VZ_PROGRAM_PATH);
+  const std::string entry = "C:\\IGM\\START.BAT\r\n`@G`4orvo `@W`4ixtel `8(v2)\r\n";
+  sandbox.WriteFile("lord/3RDPARTY.DAT", IgmSandbox::OtherPlaces + entry + "/bbs/last.exe\r\nLast\r\n");
+  const Outcome status = RunAction(sandbox, "status");
+  EXPECT_EQ(status.Code, 0) << status.Err;
+  EXPECT_TRUE(HasLine(status.Out, "entry at lines 8-9: C:\\IGM\\START.BAT / Gorvo Wixtel (v2)")) << status.Out;
+  const Outcome preview = RunAction(sandbox, "uninstall --dry-run");
+  EXPECT_EQ(preview.Code, 0) << preview.Err;
+  EXPECT_NE(preview.Out.find("@@ -5,7 +5,5 @@\n"), std::string::npos) << preview.Out;
+  EXPECT_NE(preview.Out.find("\n-C:\\IGM\\START.BAT\r\n-`@G`4orvo `@W`4ixtel `8(v2)\r\n /bbs/last.exe\r\n"),
+            std::string::npos)
+      << preview.Out;
+  EXPECT_EQ(RunAction(sandbox, "uninstall").Code, 0);
+  EXPECT_EQ(sandbox.Read("lord/3RDPARTY.DAT"), IgmSandbox::OtherPlaces + std::string("/bbs/last.exe\r\nLast\r\n"));
+  EXPECT_EQ(RunAction(sandbox, "status").Code, 1);
 }
 
 }  // namespace

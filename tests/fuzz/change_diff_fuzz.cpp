@@ -146,9 +146,12 @@ vz::FileChange ChangeFor(uint8_t choice, uint8_t parameter) {
       break;
     case 2:
       change.Kind = vz::ChangeKind::Filter;
+      // Every fate, held lines too, by the lines' places and first bytes.
       change.Rule = [count = 0u, parameter](std::string_view line) mutable {
         const unsigned first = line.empty() ? 0u : static_cast<uint8_t>(line[0]);
-        return (count++ + first + parameter) % 3 == 1 ? vz::LineFate::Dropped : vz::LineFate::Kept;
+        constexpr vz::LineFate Fates[] = {vz::LineFate::Keep, vz::LineFate::Drop, vz::LineFate::Hold,
+                                          vz::LineFate::DropWithHeld};
+        return vz::LineVerdict{Fates[(count++ + first + parameter) % 4], false};
       };
       change.Lines = {"after"};
       break;

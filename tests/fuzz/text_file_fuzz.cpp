@@ -1,7 +1,7 @@
 // Any bytes, as a text file: the line reader gives the lines of a simple model of the line rules
 // (CR LF, CR or LF end a line, Ctrl-Z ends the data, 255 characters kept), the piecewise copy
 // through a rewrite gives the same lines whole with CR LF, so does a filtered copy for the lines
-// it keeps, and GORVO.CFG read, written and read again gives the same configuration.
+// it keeps (and what follows a Ctrl-Z as it is), and GORVO.CFG read, written and read again gives the same configuration.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -104,7 +104,8 @@ void CopiesTheModelsLinesWhole(std::string_view bytes, const std::vector<std::st
 }
 
 // A filtered copy looks at the model's lines (an empty file has one empty line) and holds the
-// kept ones whole with CR LF; which are kept follows the lines' places and first bytes.
+// kept ones whole with CR LF, a held one unless the next line takes it back; which fate each
+// gets follows the lines' places and first bytes. What follows a Ctrl-Z comes after, as it is.
 void FiltersTheModelsLines(std::string_view bytes, std::vector<std::string> model) {
   if (model.empty()) model.emplace_back();
   WriteBytes("list.txt", bytes);
@@ -113,15 +114,22 @@ void FiltersTheModelsLines(std::string_view bytes, std::vector<std::string> mode
   vz::OpenRewrite(list, copy, "list.txt", "list.hol");
   size_t looked = 0;
   std::string expected;
+  const std::string* held = nullptr;
   auto keep = [&](std::string_view line) {
     Check(looked < model.size() && line == vz::Cut(model[looked]));
-    const bool kept = (looked + (line.empty() ? 0 : static_cast<uint8_t>(line[0]))) % 3 != 1;
-    if (kept) expected += model[looked] + "\r\n";
+    constexpr vz::LineFate Fates[] = {vz::LineFate::Keep, vz::LineFate::Hold, vz::LineFate::DropWithHeld,
+                                      vz::LineFate::Drop, vz::LineFate::Hold};
+    const vz::LineFate fate = Fates[(looked + (line.empty() ? 0 : static_cast<uint8_t>(line[0]))) % 5];
+    if (held != nullptr && fate != vz::LineFate::DropWithHeld) expected += *held + "\r\n";
+    held = fate == vz::LineFate::Hold ? &model[looked] : nullptr;
+    if (fate == vz::LineFate::Keep) expected += model[looked] + "\r\n";
     ++looked;
-    return kept;
+    return fate;
   };
   vz::FilterLines(list, copy, keep);
   Check(looked == model.size());
+  if (held != nullptr) expected += *held + "\r\n";
+  if (const size_t end = bytes.find(CtrlZ); end != std::string_view::npos) expected += bytes.substr(end);
   vz::CommitReplacement(copy);
   vz::CloseFile(list);
   Check(ReadBytes("list.txt") == expected);

@@ -1,13 +1,21 @@
 #include "tests/support/installer_fixture.h"
 
 #include "app/igm_config.h"
+#include "app/lock_wait_notice.h"
+#include "sys/file_lock.h"
 #include "sys/runtime.h"
 
 namespace vz::test {
 
-InstallerTest::InstallerTest() { ResetInstallerState(); }
+InstallerTest::InstallerTest() {
+  ResetInstallerState();
+  ShowLockWaits();
+}
 
-InstallerTest::~InstallerTest() { ResetInstallerState(); }
+InstallerTest::~InstallerTest() {
+  ResetInstallerState();
+  SetLockWaitNotice(nullptr);
+}
 
 int InstallerTest::RunToEnd(const std::function<void()>& action) {
   try {

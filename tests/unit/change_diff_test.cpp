@@ -66,6 +66,16 @@ std::vector<FileChange> Changes(const std::string& name) {
   removal.Name = name;
   removal.TemporaryName = name + ".hol";
   changes.push_back(removal);
+  FileChange fates;  // every fate, held lines too, by the lines' places
+  fates.Kind = ChangeKind::Filter;
+  fates.Name = name;
+  fates.TemporaryName = name + ".hol";
+  fates.Rule = [count = 0](std::string_view) mutable {
+    constexpr LineFate Fates[] = {LineFate::Hold, LineFate::Keep, LineFate::Hold, LineFate::DropWithHeld,
+                                  LineFate::Drop, LineFate::Hold};
+    return LineVerdict{Fates[count++ % 6], false};
+  };
+  changes.push_back(fates);
   FileChange window;
   window.Kind = ChangeKind::Window;
   window.Name = name;
@@ -130,7 +140,7 @@ TEST_F(ChangeDiffTest, PatchGivesWhatTheChangeWrites) {
     }
   }
   // A whole file written where there was none.
-  FileChange whole = Changes("list.dat")[3];
+  FileChange whole = Changes("list.dat")[4];
   fs::remove_all("patched");
   fs::create_directories("patched");
   whole.Name = "patched/list.dat";

@@ -65,7 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
         MapCase{"D:\\LORD.\\", "", "", "\"LORD.\" is no DOS 8.3 name: rename it."},
         MapCase{"D:\\XTRN\\.LORD", "", "", "\".LORD\" is no DOS 8.3 name: rename it."},
         MapCase{"Q:\\LORD\\", "", "", "Drive Q: is not mapped: start me with --drive Q:=<its directory>."},
-        MapCase{"\\XTRN\\LORD\\", "", "", "A DOS directory needs its drive letter, as in D:\\LORD\\."}));
+        MapCase{"\\XTRN\\LORD\\", "", "", "A DOS directory needs its drive letter, as in D:\\LORD\\."},
+        // Names beyond ASCII (code page 437 here, as typed) reach no DOS program the same way
+        // under every emulator.
+        MapCase{"/srv/sbbs/xtrn/l\x94rd", "", "", "\"l\x94rd\" is no DOS 8.3 name (letters beyond ASCII): rename it."},
+        MapCase{"D:\\L\x99RD", "", "", "\"L\x99RD\" is no DOS 8.3 name (letters beyond ASCII): rename it."}));
 
 TEST(MapDirectory, OutsideEveryMappedDirectoryIsRefused) {
   const DriveMap map = Map({"D:=/srv/sbbs"});
@@ -74,15 +78,27 @@ TEST(MapDirectory, OutsideEveryMappedDirectoryIsRefused) {
             "/home/bbs/a/very/long/way/to... is on no mapped drive (--drive).");
 }
 
-TEST(MapDirectory, WithoutAMapTheTypedTextGetsItsSeparator) {
+// A relative directory is the absolute one it names from the current directory, as text.
+TEST(MapDirectory, WithoutAMapTheTypedTextGetsItsSeparatorAndARelativeOneItsPlace) {
   const DriveMap none;
   struct {
     const char* typed;
+    const char* current;
     const char* both;
-  } const cases[] = {{"/srv/lord", "/srv/lord/"}, {"/srv/lord/", "/srv/lord/"}, {"lord", "lord/"},
-                     {"/srv/gorvo-wixtel", "/srv/gorvo-wixtel/"}, {"D:\\LORD", "D:\\LORD/"}, {"", ""}};
+  } const cases[] = {{"/srv/lord", "/cwd/", "/srv/lord/"},
+                     {"/srv/lord/", "/cwd/", "/srv/lord/"},
+                     {"/srv/../lord/./x", "/cwd/", "/srv/../lord/./x/"},  // absolute: as typed
+                     {"lord", "/srv/bbs/cwd/", "/srv/bbs/cwd/lord/"},
+                     {"../lord", "/srv/bbs/cwd/", "/srv/bbs/lord/"},
+                     {"./a/../../../../lord//x/", "/srv/cwd/", "/lord/x/"},
+                     {"..", "/srv/bbs/cwd/", "/srv/bbs/"},
+                     {"door games/lord", "/srv/", "/srv/door games/lord/"},
+                     {"lord", "./", "lord/"},  // no name for the current directory: as typed
+                     {"/srv/gorvo-wixtel", "/cwd/", "/srv/gorvo-wixtel/"},
+                     {"D:\\LORD", "/cwd/", "/cwd/D:\\LORD/"},
+                     {"", "/cwd/", ""}};
   for (const auto& c : cases) {
-    const DirectoryForms forms = MapDirectory(none, c.typed, "/cwd/");
+    const DirectoryForms forms = MapDirectory(none, c.typed, c.current);
     EXPECT_EQ(forms.Text, c.both) << c.typed;
     EXPECT_EQ(forms.Host, c.both) << c.typed;
     EXPECT_EQ(forms.Refusal, "") << c.typed;
@@ -119,6 +135,10 @@ TEST(DriveArguments, ListsSeparateEntriesBySemicolonsAndKeepSpaces) {
   EXPECT_EQ(map.Roots, (std::map<char, std::string>{{'C', "/home/bbs/.dosemu/drive_c/"}, {'D', "/srv/sbbs/"}}));
   ASSERT_TRUE(ParseDriveList("", map, error));
   EXPECT_EQ(map.Roots.size(), 2u);
+  // Blanks around an entry are dropped; those inside a directory stay.
+  DriveMap spaced;
+  ASSERT_TRUE(ParseDriveList(" D:=/srv/my bbs ;\tC:=/x\t; ", spaced, error)) << error;
+  EXPECT_EQ(spaced.Roots, (std::map<char, std::string>{{'C', "/x/"}, {'D', "/srv/my bbs/"}}));
   EXPECT_FALSE(ParseDriveList("C:=/x;D=/y", map, error));
   EXPECT_EQ(error, "drive \"D=/y\" does not start with a drive letter and a colon, as in D:=/srv/bbs");
 }

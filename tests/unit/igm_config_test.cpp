@@ -71,7 +71,7 @@ TEST_F(IgmConfigTest, SetMinimumFightsStoresTheValueAndTheMenuShowsIt) {
   WriteFileBytes("GORVO.CFG", "/lord/\r\n5\r\nthird\r\n77\r\nfifth\r\n");
   headless.display.Press('S');
   headless.display.Press(8);
-  headless.display.Type("250");  // the field takes three characters of any kind
+  headless.display.Type("250");  // the range is not checked
   headless.display.Press(13);
   headless.display.Press('Q');
   EXPECT_EQ(RunToEnd(RunMainMenu), -1);
@@ -80,12 +80,12 @@ TEST_F(IgmConfigTest, SetMinimumFightsStoresTheValueAndTheMenuShowsIt) {
 }
 
 TEST_F(IgmConfigTest, SetMinimumFightsShowsItsPromptAndField) {
-  WriteFileBytes("GORVO.CFG", "/lord/\r\nab\r\n\r\n0\r\n");
+  WriteFileBytes("GORVO.CFG", "/lord/\r\n12\r\n\r\n0\r\n");
   ReadIgmConfig();
   DrawMainMenu();
   headless.display.Press(13);
   SetMinimumFights();
-  EXPECT_EQ(RowText(15, 3, 42), "Enter mininmum fight to play (1-100): ab. ");
+  EXPECT_EQ(RowText(15, 3, 42), "Enter mininmum fight to play (1-100): 12. ");
   EXPECT_EQ(AttributeAt(3, 15), 0x03);
   EXPECT_EQ(AttributeAt(41, 15), 0x5F);  // the field: white on magenta
   EXPECT_EQ(AttributeAt(43, 15), 0x5F);
@@ -104,13 +104,21 @@ TEST_F(IgmConfigTest, EmptyMinimumFightsBecomesOne) {
   EXPECT_EQ(TrimmedRow(7), " ( ) (S)et minimum fights to play.  Currently set to 1");
 }
 
-TEST_F(IgmConfigTest, LineAndFileEndsTypedInTheFieldNeverReachTheFile) {
+// GORVO.EXE reads a number there: every key that would enter anything but a digit (letters,
+// Tab, Ctrl-A, line and file ends) sounds the beep and enters nothing.
+TEST_F(IgmConfigTest, OnlyDigitsAreEnteredInTheFightsField) {
   struct {
     std::vector<uint8_t> typed;
     const char* stored;
-  } const cases[] = {{{'5', 10}, "5"}, {{10, '5', 26}, "5"}, {{'a', 26, 'b', 'c'}, "abc"}};
+    int bells;
+  } const cases[] = {{{'5', 10}, "5", 1},
+                     {{10, '5', 26}, "5", 2},
+                     {{'a', 26, '4', 'b', '2'}, "42", 3},
+                     {{9, 1, 'x', '-', ' ', '7', 0xFD}, "7", 6},
+                     {{'1', 8, '3', 27, '2', '4'}, "24", 0}};  // the editing keys work as ever
   for (const auto& c : cases) {
     WriteFileBytes("GORVO.CFG", "/lord/\r\n7\r\n\r\n0\r\n");
+    const int bells = headless.display.Bells();
     headless.display.Press('S');
     headless.display.Press(27);
     for (uint8_t key : c.typed) headless.display.Press(key);
@@ -118,7 +126,28 @@ TEST_F(IgmConfigTest, LineAndFileEndsTypedInTheFieldNeverReachTheFile) {
     headless.display.Press('Q');
     EXPECT_EQ(RunToEnd(RunMainMenu), -1);
     EXPECT_EQ(ReadFileBytes("GORVO.CFG"), "/lord/\r\n" + std::string(c.stored) + "\r\n\r\n0\r\n");
+    EXPECT_EQ(headless.display.Bells() - bells, c.bells) << c.stored;
   }
+}
+
+// A GORVO.CFG that holds something else is shown as it is, in the menu and the field; Enter
+// keeps the field, with a beep, until it holds a number or nothing.
+TEST_F(IgmConfigTest, AValueThatIsNoNumberIsShownButNotStored) {
+  WriteFileBytes("GORVO.CFG", "/lord/\r\nab\r\n\r\n0\r\n");
+  headless.display.Press('S');
+  headless.display.Press(13);
+  headless.display.Press(8);
+  headless.display.Press(13);
+  headless.display.Press(8);
+  headless.display.Type("9");
+  headless.display.Press(13);
+  headless.display.Press('Q');
+  EXPECT_EQ(RunToEnd(RunMainMenu), -1);
+  EXPECT_EQ(TrimmedRow(headless.display.ScreensAtKeyReads()[0], 7), " ( ) (S)et minimum fights to play.  Currently set to ab");
+  EXPECT_TRUE(ScreenAtKeyShows(1, {"  Enter mininmum fight to play (1-100): ab."}));
+  EXPECT_TRUE(ScreenAtKeyShows(3, {"  Enter mininmum fight to play (1-100): a.."}));
+  EXPECT_EQ(headless.display.Bells(), 2);
+  EXPECT_EQ(ReadFileBytes("GORVO.CFG"), "/lord/\r\n9\r\n\r\n0\r\n");
 }
 
 }  // namespace

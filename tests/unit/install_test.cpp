@@ -6,6 +6,7 @@
 #include "app/igm_config.h"
 #include "app/install.h"
 #include "console/console.h"
+#include "sys/runtime.h"
 #include "tests/support/installer_fixture.h"
 
 namespace vz {
@@ -62,6 +63,27 @@ TEST_F(InstallTest, AddsTheEntryAndAnnounces) {
   EXPECT_EQ(AttributeAt(3, 3), 0x09);
 }
 
+// A LORD.EXE that is a DOS program runs here only through an emulator, which needs the drive
+// map's DOS paths: after an install without a map a note says so. A native LORD says nothing.
+TEST_F(InstallTest, ADosLordWithoutADriveMapGetsANoteOnHowToGiveIt) {
+  struct {
+    const char* lord;
+    bool noted;
+  } const cases[] = {{"MZ\x90\x00", true}, {"\x7f" "ELF", false}, {"M", false}};
+  for (const auto& c : cases) {
+    ResetRuntime();
+    WriteFileBytes("lord/LORD.EXE", c.lord);
+    WriteFileBytes("lord/3RDPARTY.DAT", OtherModules);
+    EXPECT_TRUE(InstallAnswering('n'));
+    EXPECT_EQ(UserNotesText(), c.noted ? "vazazizi: LORD.EXE in " + lordDir +
+                                             " is a DOS program, but GORVO.CFG and 3RDPARTY.DAT now hold this system's "
+                                             "paths: if LORD runs under dosemu2 or DOSBox, uninstall and install again "
+                                             "with the emulator's drives, as in --drive D:=/srv/bbs (see --help)\n"
+                                       : "")
+        << c.lord;
+  }
+}
+
 TEST_F(InstallTest, DialogueBeginsUnderTheMenuWithTheStoredDirectory) {
   WriteFileBytes("lord/3RDPARTY.DAT", OtherModules);
   InstallAnswering('n');
@@ -116,6 +138,14 @@ TEST_F(InstallTest, AlreadyInstalledLeavesTheListAlone) {
   EXPECT_EQ(std::distance(fs::directory_iterator("lord"), fs::directory_iterator()), 2);  // no second list
 }
 
+TEST_F(InstallTest, EntryNumbersGoOnPast32767) {
+  std::string list;
+  for (int i = 1; i <= 33000; ++i) list += "/x/M" + std::to_string(i) + ".EXE\r\nModule " + std::to_string(i) + "\r\n";
+  WriteFileBytes("lord/3RDPARTY.DAT", list);
+  EXPECT_TRUE(InstallAnswering('n'));
+  EXPECT_TRUE(ScreenAtKeyShows(1, {"  (32999) Module 32999", "  (33000) Module 33000", "", "  Everything looks good!"}));
+}
+
 TEST_F(InstallTest, EscOnTheEmptyFieldGoesBackToTheMenuWithNothingWritten) {
   WriteFileBytes("lord/3RDPARTY.DAT", OtherModules);
   struct {
@@ -132,6 +162,27 @@ TEST_F(InstallTest, EscOnTheEmptyFieldGoesBackToTheMenuWithNothingWritten) {
   EXPECT_EQ(ReadFileBytes("igm/GORVO.CFG"), lordDir + "\r\n5\r\nline3\r\n9\r\n");
   EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), OtherModules);
   EXPECT_EQ(std::distance(fs::directory_iterator("lord"), fs::directory_iterator()), 2);
+}
+
+// After BAD the field starts with the text typed last; what is stored is the directory it
+// names: blanks at either end dropped, a relative one made absolute, the separator added.
+TEST_F(InstallTest, TheFieldKeepsWhatWasTypedAndTheStoredDirectoryIsAbsolute) {
+  WriteFileBytes("lord/3RDPARTY.DAT", OtherModules);
+  headless.display.Press(24);
+  headless.display.Type("C:\\LORD\\");
+  headless.display.Press(13);  // BAD
+  headless.display.Press(24);
+  headless.display.Type("lord/../nowhere");
+  headless.display.Press(13);  // BAD: a relative directory that does not exist
+  headless.display.Press(24);
+  headless.display.Type("  igm/../lord \t");
+  EXPECT_TRUE(InstallAnswering('n'));
+  const size_t second = 1 + 9 + 1;  // Ctrl-X, the text, Enter
+  EXPECT_TRUE(ScreenAtKeyShows(second, {"  Please tell me where your LORD.EXE is.", "  Directory :C:\\LORD\\"}));
+  EXPECT_TRUE(ScreenAtKeyShows(second + 1 + 15 + 1, {"  Please tell me where your LORD.EXE is.", "  Directory :lord/../nowhere"}));
+  EXPECT_EQ(ReadFileBytes("igm/GORVO.CFG"), lordDir + "\r\n5\r\nline3\r\n9\r\n");
+  EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), OtherModules + NewEntry());
+  EXPECT_TRUE(ScreenAtKeyShows(headless.display.ScreensAtKeyReads().size() - 2, {"  Opening " + lordDir + "3RDPARTY.DAT..."}));
 }
 
 // The directory on disk is named in UTF-8; the field and GORVO.CFG hold code page 437.
@@ -185,6 +236,12 @@ TEST_F(InstallUnderADriveMap, StoresAndWritesDosPaths) {
                                    "  Adding Line 1: D:\\IGM\\GORVO.EXE *", "  Adding Line 2: Gorvo Wixtel"}));
 }
 
+TEST_F(InstallUnderADriveMap, ADosLordGetsNoNote) {
+  WriteFileBytes("lord/3RDPARTY.DAT", OtherModules);
+  EXPECT_TRUE(InstallAnswering('n'));
+  EXPECT_EQ(UserNotesText(), "");
+}
+
 TEST_F(InstallUnderADriveMap, TakesATypedDosPathInAnyCase) {
   WriteFileBytes("igm/GORVO.CFG", "d:\\lord\r\n5\r\nline3\r\n9\r\n");
   WriteFileBytes("lord/3rdparty.dat", OtherModules);
@@ -220,6 +277,33 @@ TEST_F(InstallUnderADriveMap, ADirectoryWithoutADosFormIsRefusedAndNothingIsWrit
   EXPECT_EQ(ReadFileBytes("igm/GORVO.CFG"), lordDir + "\r\n5\r\nline3\r\n9\r\n");
   EXPECT_EQ(ReadFileBytes("Doors2024/3RDPARTY.DAT"), OtherModules);
   EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), OtherModules);
+}
+
+TEST_F(InstallUnderADriveMap, TakesADosPathWithBlanksAroundIt) {
+  WriteFileBytes("igm/GORVO.CFG", " D:\\LORD \r\n5\r\nline3\r\n9\r\n");
+  WriteFileBytes("lord/3RDPARTY.DAT", OtherModules);
+  EXPECT_TRUE(InstallAnswering('n'));
+  EXPECT_EQ(ReadFileBytes("igm/GORVO.CFG"), "D:\\LORD\\\r\n5\r\nline3\r\n9\r\n");
+  EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), OtherModules + std::string(DosEntry));
+}
+
+// The dialogue writes over rows that still show older text: a refusal of the program's own
+// clears the rest of its row.
+TEST_F(InstallUnderADriveMap, ARefusalClearsTheRestOfItsRow) {
+  fs::create_directory("l\xC3\xB6rd");  // "lörd": no DOS name under a map
+  WriteFileBytes("l\xC3\xB6rd/LORD.EXE", "MZ");
+  for (int row = 1; row <= ScreenRows; ++row)
+    for (int column = 1; column <= ScreenColumns; ++column) CellAt(column, row) = Cell{'#', 0x07};
+  headless.display.Press(24);
+  headless.display.Type(dir.Dir() + "l\x94rd");
+  headless.display.Press(13);
+  headless.display.Press(27);
+  headless.display.Press(27);
+  EXPECT_FALSE(InstallIgm());
+  // The texts of the dialogue itself clear nothing, as ever.
+  EXPECT_TRUE(ScreenShows({"  That path is....BAD!" + std::string(58, '#'), std::string(80, '#'),
+                           "  DoH! \"l\x94rd\" is no DOS 8.3 name (letters beyond ASCII): rename it."}));
+  EXPECT_EQ(ReadFileBytes("igm/GORVO.CFG"), lordDir + "\r\n5\r\nline3\r\n9\r\n");
 }
 
 TEST_F(InstallUnderADriveMap, AProgramDirectoryWithoutADosFormIsRefusedBeforeAnything) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "app/igm_config.h"
 #include "app/main_menu.h"
 #include "console/console.h"
+#include "sys/probes.h"
 #include "sys/runtime.h"
 #include "tests/support/installer_fixture.h"
 
@@ -128,6 +130,13 @@ TEST_F(MainMenuTest, MissingConfigEndsWithError2BeforeAnyMenu) {
   EXPECT_EQ(RunToEnd(RunMainMenu), 2);
   EXPECT_TRUE(Runtime.ErrorAddr.IsSet());
   EXPECT_EQ(TrimmedRow(5), "");
+  EXPECT_EQ(UserNotesText(), "vazazizi: GORVO.CFG is not in " + CurrentDirectory() +
+                                 ": start me from the IGM's directory, the one that holds GORVO.CFG\n");
+  // A GORVO.CFG that is there but cannot be read is another matter: no such note.
+  ResetRuntime();
+  std::filesystem::create_directory("GORVO.CFG");
+  EXPECT_EQ(RunToEnd(RunMainMenu), 5);
+  EXPECT_EQ(UserNotesText().find("is not in"), std::string::npos);
 }
 
 TEST_F(MainMenuTest, EscRedrawsAndQuitReturns) {

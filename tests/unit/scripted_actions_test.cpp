@@ -22,7 +22,7 @@ class ScriptedActionsTest : public InstallerTest {
  protected:
   ScriptedActionsTest() {
     fs::create_directory("lord");
-    WriteFileBytes("lord/LORD.EXE", "MZ");
+    WriteFileBytes("lord/LORD.EXE", "LORD");  // no DOS program: no note about a drive map
     WriteFileBytes("lord/3RDPARTY.DAT", List);
     WriteFileBytes("GORVO.CFG", dir.Dir() + "lord/\r\n5\r\n\r\n0\r\n");
   }

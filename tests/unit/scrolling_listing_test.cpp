@@ -2,6 +2,7 @@
 // console (cells, cursor, colour, the writer's state) reads the same whenever anything looks.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -90,18 +91,18 @@ std::string RowOf(const ScreenBuffer& cells, int row) {
 // One step of a listing: a numbered or unnumbered line, or another console operation.
 struct Step {
   enum Kind { Numbered, Plain, Operation } kind = Plain;
-  int number = 0;
+  int64_t number = 0;
   std::string text;
   std::function<void(std::vector<std::string>& log)> operation;
 };
 using Steps = std::vector<Step>;
 
 Step Line(std::string text) { return {Step::Plain, 0, std::move(text), {}}; }
-Step Line(int number, std::string text) { return {Step::Numbered, number, std::move(text), {}}; }
+Step Line(int64_t number, std::string text) { return {Step::Numbered, number, std::move(text), {}}; }
 Step Do(std::function<void(std::vector<std::string>&)> operation) { return {Step::Operation, 0, {}, std::move(operation)}; }
 
 // `count` numbered lines from `first`, the texts taken in turn.
-Steps Lines(int first, int count, const std::vector<std::string>& texts) {
+Steps Lines(int64_t first, int count, const std::vector<std::string>& texts) {
   Steps steps;
   for (int i = 0; i < count; ++i) steps.push_back(Line(first + i, texts[static_cast<size_t>(i) % texts.size()]));
   return steps;
@@ -208,6 +209,8 @@ std::vector<LinesCase> PlainRuns() {
       {"numbers across zero", Lines(-40, 80, {"`r2n", "m"})},
       {"16-bit wrap", Lines(32760, 3, {"`4hi"})},
       {"negative 16-bit", Lines(-32768, 30, {"`r1lo", "`5"})},
+      {"past 16 and 32 bits", Join({Lines(32767, 3, {"`4hi"}), Lines(2147483646, 30, {"`r3x"})})},
+      {"the ends of 64 bits", Join({Lines(INT64_MIN, 30, {"`r1lo"}), Lines(INT64_MAX - 29, 30, {"`2hi"})})},
       {"unnumbered", Join({Lines(1, 10, {"a"}), {Line("  `4** `%RADD!  I found it... `4**"), Line("`r4")}, Lines(11, 40, {"b"})})},
       {"79 columns with the number",
        Lines(1, 40, {std::string("`4") + Repeat(79 - 5 - 2, 'w'), Repeat(70, 'v') + "`r2"})},

@@ -2,6 +2,7 @@
 // reads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <poll.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include "console/console.h"
+#include "console/scrolling_listing.h"
 #include "console/terminal_display.h"
 #include "sys/clock.h"
 #include "sys/runtime.h"
@@ -89,6 +91,26 @@ TEST_F(TerminalDisplayTest, PresentsOnItsOwnScreenAndThenOnlyChanges) {
   WriteChar(7);
   PresentScreen();
   EXPECT_EQ(Output(), "\a");
+}
+
+// Several bells before one frame, a listing's among them, each ring; so do those rung after the
+// last frame when the terminal is given back.
+TEST_F(TerminalDisplayTest, EachBellRings) {
+  Start();
+  WriteChar(7);
+  {
+    ScrollingListing listing("(", ") ");
+    for (int n = 1; n <= 30; ++n) listing.WriteLine(n, n % 10 == 0 ? "ding\x07" : "line");
+  }
+  WriteChar(7);
+  PresentScreen();
+  std::string output = Output();
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\a'), 5) << output;
+  WriteText("\x07\x07");
+  display->Leave(Console);
+  output = Output();
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\a'), 2) << output;
+  display.reset();
 }
 
 TEST_F(TerminalDisplayTest, SavesAndRestoresTheUserScreen) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -191,12 +192,21 @@ TEST_F(TextFileTest, AFilteredCopyHoldsTheKeptLinesWhole) {
 
   struct Filter {
     const char* what;
-    bool (*keeps)(size_t line);
+    LineFate (*fate)(size_t line);
   };
-  for (const Filter& filter : {Filter{"every line", [](size_t) { return true; }},
-                               Filter{"none", [](size_t) { return false; }},
-                               Filter{"not every fifth", [](size_t i) { return i % 5 != 2; }},
-                               Filter{"runs of three", [](size_t i) { return i / 3 % 2 == 0; }}}) {
+  for (const Filter& filter :
+       {Filter{"every line", [](size_t) { return LineFate::Keep; }},
+        Filter{"none", [](size_t) { return LineFate::Drop; }},
+        Filter{"not every fifth", [](size_t i) { return i % 5 != 2 ? LineFate::Keep : LineFate::Drop; }},
+        Filter{"runs of three", [](size_t i) { return i / 3 % 2 == 0 ? LineFate::Keep : LineFate::Drop; }},
+        // Held lines (the long ones too, and the one longer than a read) kept by the next line.
+        Filter{"every line held", [](size_t) { return LineFate::Hold; }},
+        Filter{"pairs, every third taken back",
+               [](size_t i) { return i % 2 == 0 ? LineFate::Hold : i % 3 == 0 ? LineFate::DropWithHeld : LineFate::Keep; }},
+        Filter{"held, then dropped alone or taken back",
+               [](size_t i) { return i % 3 == 0 ? LineFate::Hold : i % 3 == 1 ? LineFate::Drop : LineFate::DropWithHeld; }},
+        Filter{"every line held, every third taken back",
+               [](size_t i) { return i % 3 == 2 ? LineFate::DropWithHeld : LineFate::Hold; }}}) {
     TextFile file;
     BindFile(file, "list.txt");
     OpenForReading(file);
@@ -205,19 +215,25 @@ TEST_F(TextFileTest, AFilteredCopyHoldsTheKeptLinesWhole) {
     CreateForWriting(copy);
     size_t looked = 0;
     std::string expected;
+    std::optional<size_t> held;  // the model: a held line goes to the copy unless the next takes it back
     auto keep = [&](std::string_view line) {
       EXPECT_EQ(line, lines[looked].substr(0, 255)) << filter.what << ", line " << looked;
-      const bool kept = filter.keeps(looked);
-      if (kept) expected += lines[looked] + "\r\n";
+      const LineFate fate = filter.fate(looked);
+      if (held && fate != LineFate::DropWithHeld) expected += lines[*held] + "\r\n";
+      held.reset();
+      if (fate == LineFate::Keep) expected += lines[looked] + "\r\n";
+      if (fate == LineFate::Hold) held = looked;
       ++looked;
-      return kept;
+      return fate;
     };
     FilterLines(file, copy, keep);
+    if (held) expected += lines[*held] + "\r\n";
+    expected += "\x1a" "after the data";  // what follows the end of the data, as it is
     EXPECT_TRUE(AtEndOfFile(file));
     CloseFile(copy);
     CloseFile(file);
     EXPECT_EQ(looked, lines.size()) << filter.what;
-    EXPECT_EQ(ReadFileBytes("copy.txt"), expected) << filter.what;
+    EXPECT_TRUE(ReadFileBytes("copy.txt") == expected) << filter.what;
   }
 }
 

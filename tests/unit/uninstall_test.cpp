@@ -52,13 +52,18 @@ INSTANTIATE_TEST_SUITE_P(
                    ";list\r\na.exe\r\nA\r\nb.exe\r\nB\r\n", true},
         RemoveCase{"CommentMentioningItIsKept", "; see gorvo.exe\r\nkept\r\nb.exe\r\nB\r\n",
                    "; see gorvo.exe\r\nkept\r\nb.exe\r\nB\r\n", false},
-        RemoveCase{"TwoMatchesInARow", "/x/gorvo.exe\r\n/y/GORVO.EXE *\r\nname\r\nb.exe\r\nB\r\n", "b.exe\r\nB\r\n", true},
+        // The line after a command line is its name, whatever it holds: LORD reads "name" as the
+        // next entry's command line.
+        RemoveCase{"TwoMatchesInARow", "/x/gorvo.exe\r\n/y/GORVO.EXE *\r\nname\r\nb.exe\r\nB\r\n",
+                   "name\r\nb.exe\r\nB\r\n", true},
         RemoveCase{"LastLineMatches", "a.exe\r\nA\r\n/x/GORVO.EXE *", "a.exe\r\nA\r\n", true},
         RemoveCase{"NotInstalledKeepsEveryLine", "a.exe\r\nA\r\n", "a.exe\r\nA\r\n", false},
         RemoveCase{"EmptyListBecomesOneEmptyLine", "", "\r\n", false},
-        RemoveCase{"LinuxAndMixedLineEndsBecomeCrLf", "a\nb\rc\r\n/x/GORVO.EXE\nn\n", "a\r\nb\r\nc\r\n", true},
-        RemoveCase{"LongLinesAreCarriedWhole", std::string(400, 'L') + "\r\n/x/GORVO.EXE\r\nn\r\n",
-                   std::string(400, 'L') + "\r\n", true},
+        RemoveCase{"LinuxAndMixedLineEndsBecomeCrLf", "a\nb\rc\r\nC\n/x/GORVO.EXE\nn\n", "a\r\nb\r\nc\r\nC\r\n", true},
+        RemoveCase{"LongLinesAreCarriedWhole", std::string(400, 'L') + "\r\nname\r\n/x/GORVO.EXE\r\nn\r\n",
+                   std::string(400, 'L') + "\r\nname\r\n", true},
+        RemoveCase{"WhatFollowsACtrlZIsKeptAsItIs", "a\r\nA\r\n/x/GORVO.EXE *\r\nn\r\n\x1A/x/GORVO.EXE *\nn\r\n\x1A",
+                   "a\r\nA\r\n\x1A/x/GORVO.EXE *\nn\r\n\x1A", true},
         RemoveCase{"OnlyTheShownPartIsMatched", std::string(300, 'L') + "GORVO.EXE\r\nnext\r\n",
                    std::string(300, 'L') + "GORVO.EXE\r\nnext\r\n", false}),
     [](const auto& tested) { return std::string(tested.param.name); });
@@ -80,6 +85,27 @@ TEST_F(UninstallTest, ShowsEveryLineNumberedAndWhatItFound) {
   EXPECT_TRUE(ScreenShows({" Press \"*\" to delete.  Any other key to abort this option: n"}));
   EXPECT_EQ(ReadFileBytes("lord/3rdparty.dat"), ";c\r\n");
   EXPECT_TRUE(Console.CursorVisible);  // stays on in the menu that follows
+}
+
+// Known only by its name line: found there, and its command line goes with it.
+TEST_F(UninstallTest, AnEntryKnownByItsNameIsFoundAtItsNameLine) {
+  WriteFileBytes("lord/3RDPARTY.DAT", "a\r\nA\r\nC:\\IGM\\START.BAT\r\n`@G`4orvo `@W`4ixtel\r\nb\r\nB\r\n");
+  headless.display.Press(' ');
+  headless.display.Press('n');
+  EXPECT_EQ(RunToEnd(UninstallIgm), -1);
+  EXPECT_TRUE(ScreenAtKeyShows(0, {"  (2) A", "  (3) C:\\IGM\\START.BAT", "  (4) Gorvo Wixtel", "  ** RADD!  I found it... **",
+                                   "  (5) b", "  (6) B", "", " Gorvo Wixtel is successfully un-installed."}));
+  EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), "a\r\nA\r\nb\r\nB\r\n");
+}
+
+TEST_F(UninstallTest, LineNumbersGoOnPast32767) {
+  std::string list;
+  for (int i = 1; i <= 16400; ++i) list += "/x/M.EXE\r\nModule " + std::to_string(i) + "\r\n";
+  WriteFileBytes("lord/3RDPARTY.DAT", list);
+  headless.display.Press(' ');
+  EXPECT_EQ(RunToEnd(UninstallIgm), -1);
+  EXPECT_TRUE(ScreenAtKeyShows(0, {"  (32799) /x/M.EXE", "  (32800) Module 16400", "", "  Crap!  We have an ERROR!"}));
+  EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), list);
 }
 
 TEST_F(UninstallTest, NotInstalledSaysSoAfterRewriting) {
@@ -116,6 +142,19 @@ TEST_F(UninstallTest, TypedDirectoryIsUsedForThisActionOnly) {
   EXPECT_TRUE(ScreenAtKeyShows(lordDir.size() + 2, {"  That path is....VERIFIED!"}));
   EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), "");
   EXPECT_EQ(ReadFileBytes("igm/GORVO.CFG"), "/nowhere/\r\n5\r\n\r\n0\r\n");
+}
+
+TEST_F(UninstallTest, ATypedRelativeDirectoryWithBlanksIsFound) {
+  WriteFileBytes("igm/GORVO.CFG", "/nowhere/\r\n5\r\n\r\n0\r\n");
+  WriteFileBytes("lord/3RDPARTY.DAT", "/x/GORVO.EXE *\r\nname\r\n");
+  headless.display.Press(27);
+  headless.display.Type(" igm/../lord ");
+  headless.display.Press(13);
+  headless.display.Press(' ');
+  headless.display.Press('n');
+  EXPECT_EQ(RunToEnd(UninstallIgm), -1);
+  EXPECT_TRUE(ScreenAtKeyShows(15, {"  That path is....VERIFIED!"}));
+  EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), "");
 }
 
 TEST_F(UninstallTest, AutoDeletionErasesInOrderAndEndsTheProgram) {
