@@ -274,6 +274,28 @@ void RunRequest() {
   Halt(0);
 }
 
+// A wait for the lock of LORD's directory is said once on standard error (again when another
+// process holds it), so a script that seems to hang says why.
+void SayLockWait(const LockWait& wait) {
+  static int saidFor = -1;
+  if (!wait.Waiting) {
+    saidFor = -1;
+    return;
+  }
+  if (saidFor == wait.HolderPid) return;
+  saidFor = wait.HolderPid;
+  std::string text =
+      "waiting: another program is changing the files in " + (wait.Directory.empty() ? "./" : HostName(wait.Directory));
+  if (wait.HolderPid > 0) {
+    text += " (process " + std::to_string(wait.HolderPid);
+    if (!wait.HolderProgram.empty()) text += ", " + wait.HolderProgram;
+    text += ")";
+  }
+  text = "vazazizi: " + Printable(text) + "\n";
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
 // A run-time error as one line: the notes that say why, or the file in hand and the cause.
 void ReportError() {
   if (!Runtime.ErrorAddr.IsSet()) return;
@@ -293,9 +315,11 @@ int RunScripted(const ScriptedRequest& request) {
   if (request.DryRun) KeepOutputBytes();
   InstallStopSignals();
   SetStopCheck(CheckStopSignals);
+  SetLockWaitNotice(SayLockWait);
   RunGuarded(RunRequest);
   RunGuarded(CheckStopSignals);  // one that came after the last check still ends the process
   SetStopCheck(nullptr);
+  SetLockWaitNotice(nullptr);
   const bool written = std::fflush(stdout) == 0;
   if (const int signal = StopSignalTaken(); signal != 0) EndByStopSignal(signal);
   if (Runtime.ErrorAddr.IsSet()) {

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -385,6 +387,45 @@ TEST(ScriptedEndToEnd, AnEntryKnownByItsNameIsListedAndTakenOutWhole) {
   EXPECT_EQ(RunAction(sandbox, "uninstall").Code, 0);
   EXPECT_EQ(sandbox.Read("lord/3RDPARTY.DAT"), IgmSandbox::OtherPlaces + std::string("/bbs/last.exe\r\nLast\r\n"));
   EXPECT_EQ(RunAction(sandbox, "status").Code, 1);
+}
+
+}  // namespace
+}  // namespace vz::e2e
+
+namespace vz::e2e {
+namespace {
+
+// Another run holds the lock of LORD's directory: the action says on standard error that it
+// waits, and goes on once the lock is free.
+TEST(ScriptedEndToEnd, AWaitForTheLockIsSaidAndTheActionGoesOn) {
+  IgmSandbox sandbox(VZ_PROGRAM_PATH);
+  const int directory = open(sandbox.LordDir().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(directory, 0);
+  ASSERT_EQ(flock(directory, LOCK_EX), 0);
+  const std::string err = sandbox.RootDir() + "stderr";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(directory);
+    if (chdir(sandbox.IgmDir().c_str()) != 0 || !std::freopen(err.c_str(), "w", stderr) ||
+        !std::freopen("/dev/null", "w", stdout))
+      _exit(99);
+    execl("./vazazizi", "./vazazizi", "install", static_cast<char*>(nullptr));
+    _exit(98);
+  }
+  bool said = false;
+  for (int wait = 0; wait < 1000 && !said; ++wait) {
+    said = ReadAll(err).find("vazazizi: waiting: another program is changing the files in " + sandbox.LordDir()) !=
+           std::string::npos;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(said) << ReadAll(err);
+  EXPECT_NE(ReadAll(err).find("(process " + std::to_string(getpid())), std::string::npos) << ReadAll(err);
+  EXPECT_EQ(sandbox.Read("lord/3RDPARTY.DAT"), IgmSandbox::OtherPlaces);  // nothing yet
+  close(directory);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_NE(sandbox.Read("lord/3RDPARTY.DAT"), IgmSandbox::OtherPlaces);
 }
 
 }  // namespace
