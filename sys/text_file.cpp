@@ -115,8 +115,9 @@ void TakeLineEnd(TextFile& file) {
   if (end == '\r' && Peek(file) == '\n') ++file.Position;
 }
 
-// The rest of the current line, up to its end, handed over piece by piece to `sink` (which may
-// be null), then past its line end.
+// The rest of the current line, up to its end, handed over piece by piece to `sink`, then past
+// its line end. A piece the sink failed to write ends it at once: a full disk is never followed
+// by reading the rest of a line however long.
 template <typename Sink>
 void TakeRestOfLine(TextFile& file, Sink sink) {
   for (;;) {
@@ -126,6 +127,7 @@ void TakeRestOfLine(TextFile& file, Sink sink) {
     const size_t stop = static_cast<size_t>(FindLineEnd(data + file.Position, data + size) - data);
     sink(std::string_view(data + file.Position, stop - file.Position));
     file.Position = stop;
+    if (Blocked()) return;
     if (stop < size) break;
   }
   TakeLineEnd(file);
