@@ -5,6 +5,7 @@
 
 #include "app/command_line.h"
 #include "app/directories.h"
+#include "sys/file_rights.h"
 #include "sys/visible_text.h"
 
 namespace vz {
@@ -32,8 +33,11 @@ StartRequest PrepareStart(std::span<const char* const> arguments, const char* in
     case CommandAction::Fail: return {Refuse(line.Error, 2), {}};
     case CommandAction::Run: break;
   }
-  // A malformed drive map is refused before the terminal is taken: nothing is shown or written.
+  // Whose rights the file work has is settled before the first file is looked at: run by root
+  // in a module directory that another user owns, that user's. Never root's when that fails.
   std::string error;
+  if (!TakeDirectoryOwnersRights(".", error)) return {Refuse(error, 5), {}};
+  // A malformed drive map is refused before the terminal is taken: nothing is shown or written.
   if (!ReadDriveMap(line.Drives, driveVariable, Drives, error))
     return {Refuse(error, 2), {}};
   InvokedAs = invokedAs != nullptr ? invokedAs : "";
