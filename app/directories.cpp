@@ -1,5 +1,7 @@
 #include "app/directories.h"
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 #include "app/igm_config.h"
@@ -7,6 +9,7 @@
 #include "sys/host_names.h"
 #include "sys/platform.h"
 #include "sys/probes.h"
+#include "sys/visible_text.h"
 
 namespace vz {
 
@@ -78,6 +81,10 @@ bool LordFileExists(std::string_view name) {
 
 DirectoryForms ProgramDirectoryForms() {
   const std::string text = TextOfHostName(ProgramDir);
+  // The directory goes into LORD's list on a line of its own: a line end in its name would split
+  // the entry (every later entry out of step), a Ctrl-Z would end the list there for LORD.
+  if (std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }))
+    return {text, text, VisibleText(text) + " has a control character in its name, which would break LORD's list: rename it."};
   if (Drives.Empty()) return WithDosForm({text, text, ""});
   DirectoryForms forms = MapDirectory(Drives, text, "");
   if (!forms.Refusal.empty()) forms.Text = text;  // shown as it is; Install refuses it

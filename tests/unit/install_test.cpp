@@ -162,6 +162,29 @@ TEST_F(InstallTest, ProgramDirectoryBeyondAsciiIsWrittenInTheCodePage) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 3);  // no second IGM directory
 }
 
+TEST_F(InstallTest, AProgramDirectoryWithAControlCharacterIsRefusedBeforeAnything) {
+  WriteFileBytes("lord/3RDPARTY.DAT", OtherModules);
+  const struct {
+    const char* name;
+    const char* shown;
+  } cases[] = {{"ig\nm", "ig\\nm"}, {"ig\rm", "ig\\rm"}, {"ig\x1Am", "ig\\x1am"}, {"\x1B]2;igm\x07", "\\e]2;igm\\x07"}};
+  for (const auto& c : cases) {
+    fs::create_directory(c.name);
+    ProgramDir = dir.Dir() + c.name + "/";
+    WriteFileBytes(ProgramDir + "GORVO.CFG", lordDir + "\r\n5\r\n\r\n0\r\n");
+    ClearScreen();
+    headless.display.Press(' ');
+    EXPECT_FALSE(InstallIgm()) << c.shown;
+    const std::string refusal = "  DoH! " + dir.Dir() + c.shown +
+                                "/ has a control character in its name, which would break LORD's list: rename it.";
+    std::string shown;
+    for (const std::string& row : ScreenLines()) shown += row.size() == 80 ? row : row + "\n";
+    EXPECT_NE(shown.find(refusal), std::string::npos) << shown;
+    EXPECT_EQ(ReadFileBytes(ProgramDir + "GORVO.CFG"), lordDir + "\r\n5\r\n\r\n0\r\n") << c.shown;
+    EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), OtherModules) << c.shown;
+  }
+}
+
 // LORD runs under a DOS emulator whose drive D: is the temporary directory.
 class InstallUnderADriveMap : public InstallTest {
  protected:
