@@ -67,6 +67,25 @@ INSTANTIATE_TEST_SUITE_P(
         MapCase{"Q:\\LORD\\", "", "", "Drive Q: is not mapped: start me with --drive Q:=<its directory>."},
         MapCase{"\\XTRN\\LORD\\", "", "", "A DOS directory needs its drive letter, as in D:\\LORD\\."}));
 
+TEST(MapDirectory, NamesTheMappedDirectoryThatHoldsIt) {
+  const struct {
+    const char* typed;
+    const char* root;
+  } cases[] = {
+      {"D:\\XTRN\\LORD", "/srv/sbbs/"},
+      {"/srv/sbbs/xtrn/lord", "/srv/sbbs/"},
+      {"E:\\GORVO", "/srv/sbbs/xtrn/doors/"},
+      {"/srv/sbbs/xtrn/doors/gorvo/", "/srv/sbbs/xtrn/doors/"},  // the longest mapped directory
+      {"/home/bbs/", "/"},
+  };
+  for (const auto& c : cases) {
+    const DirectoryForms forms = MapDirectory(BbsMap, c.typed, "/");
+    EXPECT_EQ(forms.Refusal, "") << c.typed;
+    EXPECT_EQ(forms.Root, c.root) << c.typed;
+    EXPECT_TRUE(forms.Host.starts_with(forms.Root)) << c.typed;
+  }
+}
+
 TEST(MapDirectory, OutsideEveryMappedDirectoryIsRefused) {
   const DriveMap map = Map({"D:=/srv/sbbs"});
   EXPECT_EQ(MapDirectory(map, "/srv/sbbs2/lord/", "/").Refusal, "/srv/sbbs2/lord/ is on no mapped drive (--drive).");

@@ -257,6 +257,33 @@ TEST_F(InstallUnderADriveMap, AProgramDirectoryWithoutADosFormIsRefusedBeforeAny
   EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), OtherModules);
 }
 
+TEST_F(InstallUnderADriveMap, ADirectoryInTwoSpellingsIsRefusedAndNothingIsWritten) {
+  // LORD/ made beside lord/: which one the DOS side reaches as D:\LORD\ cannot be known.
+  fs::create_directory("LORD");
+  WriteFileBytes("LORD/LORD.EXE", "MZ");
+  WriteFileBytes("LORD/3RDPARTY.DAT", OtherModules);
+  WriteFileBytes("lord/3RDPARTY.DAT", OtherModules);
+  for (const char* typed : {"D:\\LORD\\", "d:\\lord", "lord/"}) {
+    headless.display.Press(24);
+    headless.display.Type(typed);
+    headless.display.Press(13);
+  }
+  headless.display.Press(27);
+  headless.display.Press(27);
+  EXPECT_FALSE(InstallIgm());  // had one form been taken, the install would have gone on
+  EXPECT_TRUE(ScreenShows({"  That path is....BAD!", "", "  DoH! LORD and lord both exist in " + dir.Dir() + ": remove one"}));
+  EXPECT_EQ(ReadFileBytes("igm/GORVO.CFG"), lordDir + "\r\n5\r\nline3\r\n9\r\n");
+  EXPECT_EQ(ReadFileBytes("LORD/3RDPARTY.DAT"), OtherModules);
+  EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), OtherModules);
+
+  // The IGM's own directory in two spellings is refused before anything.
+  fs::create_directory("IGM");
+  headless.display.Press(' ');
+  EXPECT_FALSE(InstallIgm());
+  EXPECT_TRUE(ScreenShows({"  DoH! IGM and igm both exist in " + dir.Dir() + ": remove one"}));
+  EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), OtherModules);
+}
+
 struct ListCase {
   const char* name;
   std::string before;
