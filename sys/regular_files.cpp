@@ -7,6 +7,7 @@
 
 #include "sys/file_names.h"
 #include "sys/file_system.h"
+#include "sys/platform.h"
 #include "sys/text_file_io.h"
 
 namespace vz::text_file_io {
@@ -48,7 +49,7 @@ int FollowOwnLinks(const std::string& start, FollowedName& followed, std::string
       refusal = ForeignLink(path);
       return EACCES;
     }
-    path = !target.empty() && target.front() == '/' ? target : DirectoryPart(path) + target;
+    path = IsAbsolutePath(target) ? target : DirectoryPart(path) + target;
   }
   return ELOOP;
 }
