@@ -95,7 +95,8 @@ DirectoryForms ProgramDirectoryForms() {
   // The directory goes into LORD's list on a line of its own: a line end in its name would split
   // the entry (every later entry out of step), a Ctrl-Z would end the list there for LORD.
   if (std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }))
-    return {text, text, VisibleText(text) + " has a control character in its name, which would break LORD's list: rename it.", ""};
+    return {text, text,
+            VisibleText(text) + " has a control character in its name, which would break LORD's list: rename it.", ""};
   if (Drives.Empty()) return WithDosForm({text, text, "", ""});
   DirectoryForms forms = WithOneSpelling(MapDirectory(Drives, text, ""));
   if (!forms.Refusal.empty()) forms.Text = text;  // shown as it is; Install refuses it
