@@ -16,8 +16,9 @@ struct StartRequest {
 
 // `arguments` without the program's name, `invokedAs` the name as started, `driveVariable` the
 // value of VAZAZIZI_DRIVES (null when unset); all UTF-8. Help and the version go to standard
-// output, a wrong option or drive map to standard error, as one line; otherwise the run's drive
-// map and InvokedAs are set.
+// output, a wrong option or drive map to standard error, as one line (exit code 2); otherwise
+// the rights of the file work are settled (TakeDirectoryOwnersRights for the current directory:
+// exit code 5 when they cannot be), and the run's drive map and InvokedAs are set.
 StartRequest PrepareStart(std::span<const char* const> arguments, const char* invokedAs, const char* driveVariable);
 
 }  // namespace vz

@@ -71,6 +71,25 @@ INSTANTIATE_TEST_SUITE_P(
         MapCase{"/srv/sbbs/xtrn/l\x94rd", "", "", "\"l\x94rd\" is no DOS 8.3 name (letters beyond ASCII): rename it."},
         MapCase{"D:\\L\x99RD", "", "", "\"L\x99RD\" is no DOS 8.3 name (letters beyond ASCII): rename it."}));
 
+TEST(MapDirectory, NamesTheMappedDirectoryThatHoldsIt) {
+  const struct {
+    const char* typed;
+    const char* root;
+  } cases[] = {
+      {"D:\\XTRN\\LORD", "/srv/sbbs/"},
+      {"/srv/sbbs/xtrn/lord", "/srv/sbbs/"},
+      {"E:\\GORVO", "/srv/sbbs/xtrn/doors/"},
+      {"/srv/sbbs/xtrn/doors/gorvo/", "/srv/sbbs/xtrn/doors/"},  // the longest mapped directory
+      {"/home/bbs/", "/"},
+  };
+  for (const auto& c : cases) {
+    const DirectoryForms forms = MapDirectory(BbsMap, c.typed, "/");
+    EXPECT_EQ(forms.Refusal, "") << c.typed;
+    EXPECT_EQ(forms.Root, c.root) << c.typed;
+    EXPECT_TRUE(forms.Host.starts_with(forms.Root)) << c.typed;
+  }
+}
+
 TEST(MapDirectory, OutsideEveryMappedDirectoryIsRefused) {
   const DriveMap map = Map({"D:=/srv/sbbs"});
   EXPECT_EQ(MapDirectory(map, "/srv/sbbs2/lord/", "/").Refusal, "/srv/sbbs2/lord/ is on no mapped drive (--drive).");
