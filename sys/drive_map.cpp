@@ -120,7 +120,7 @@ void FindRoot(const DriveMap& map, const std::vector<std::string>& parts, char& 
 }
 
 std::string NotDosName(std::string_view component) {
-  return "\"" + Named(component, 32) + "\" is no DOS 8.3 name: rename it.";
+  return "\"" + Named(component, 32) + "\" is no DOS 8.3 name: rename it, or map a drive onto it.";
 }
 
 bool IsDosForm(const DriveMap& map, std::string_view text) {
