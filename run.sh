@@ -39,7 +39,7 @@ if [ -z "$igm" ]; then
   igm=$PWD/demo/igm
 fi
 # The program keeps its directory's name for LORD's list, so it runs from the IGM's directory.
-# The copy is stripped: build/vazazizi keeps its debug information, five times the size.
+# The copy is stripped (0.3 MB): build/vazazizi keeps its debug information (5.4 MB) for a debugger.
 install -s build/vazazizi "$igm/vazazizi"
 cd "$igm"
 exec ./vazazizi "$@"
