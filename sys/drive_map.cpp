@@ -134,8 +134,8 @@ bool IsAscii(std::string_view text) {
 // beyond ASCII reach DOS programs differently under each emulator (DOSBox hands them the UTF-8
 // bytes), so an entry holding one would not run.
 std::string DosNameRefusal(std::string_view component) {
-  if (!IsDosName(component)) return "\"" + Named(component, 32) + "\" is no DOS 8.3 name: rename it.";
-  if (!IsAscii(component)) return "\"" + Named(component, 32) + "\" is no DOS 8.3 name (letters beyond ASCII): rename it.";
+  if (!IsDosName(component)) return "\"" + Named(component, 32) + "\" is no DOS 8.3 name: rename it, or map a drive onto it.";
+  if (!IsAscii(component)) return "\"" + Named(component, 32) + "\" is no DOS 8.3 name (letters beyond ASCII): rename it, or map a drive onto it.";
   return {};
 }
 

@@ -100,7 +100,9 @@ class WineSandbox {
 class WindowsEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (WindowsProgram().empty()) GTEST_SKIP() << "VZ_WINDOWS_PROGRAM names no Windows build (scripts/ci/windows)";
+    if (WindowsProgram().empty())
+      GTEST_SKIP() << "no Windows build to run: scripts/ci/windows installs MinGW-w64 and Wine, builds "
+                      "the .exe and runs these tests under Wine (VZ_WINDOWS_PROGRAM names the .exe)";
   }
 };
 

@@ -288,7 +288,8 @@ TEST_F(InstallUnderADriveMap, ADirectoryWithoutADosFormIsRefusedAndNothingIsWrit
   headless.display.Press(27);
   headless.display.Press(27);
   EXPECT_FALSE(InstallIgm());
-  EXPECT_TRUE(ScreenShows({"  That path is....BAD!", "", "  DoH! \"Doors2024\" is no DOS 8.3 name: rename it.", "",
+  EXPECT_TRUE(ScreenShows({"  That path is....BAD!", "",
+                           "  DoH! \"Doors2024\" is no DOS 8.3 name: rename it, or map a drive onto it.", "",
                            "  Please tell me where your LORD.EXE is."}));
   EXPECT_TRUE(ScreenShows({"  That path is....BAD!", "",
                            "  DoH! Drive Q: is not mapped: start me with --drive Q:=<its directory>.", "",
@@ -325,7 +326,7 @@ TEST_F(InstallUnderADriveMap, ARefusalClearsTheRestOfItsRow) {
   EXPECT_FALSE(InstallIgm());
   // The texts of the dialogue itself clear nothing, as ever.
   EXPECT_TRUE(ScreenShows({"  That path is....BAD!" + std::string(58, '#'), std::string(80, '#'),
-                           "  DoH! \"l\x94rd\" is no DOS 8.3 name (letters beyond ASCII): rename it."}));
+                           "  DoH! \"l\x94rd\" is no DOS 8.3 name (letters beyond ASCII): rename it, or map a drive onto it."}));
   EXPECT_EQ(ReadFileBytes("igm/GORVO.CFG"), lordDir + "\r\n5\r\nline3\r\n9\r\n");
 }
 
@@ -336,7 +337,8 @@ TEST_F(InstallUnderADriveMap, AProgramDirectoryWithoutADosFormIsRefusedBeforeAny
   WriteFileBytes("lord/3RDPARTY.DAT", OtherModules);
   headless.display.Press(' ');
   EXPECT_FALSE(InstallIgm());
-  EXPECT_TRUE(ScreenAtKeyShows(0, {"", "  DoH! \"gorvo-wixtel\" is no DOS 8.3 name: rename it.", "", "<MORE>"}));
+  EXPECT_TRUE(ScreenAtKeyShows(
+      0, {"", "  DoH! \"gorvo-wixtel\" is no DOS 8.3 name: rename it, or map a drive onto it.", "", "<MORE>"}));
   EXPECT_EQ(ReadFileBytes("gorvo-wixtel/GORVO.CFG"), "D:\\LORD\\\r\n5\r\n\r\n0\r\n");
   EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), OtherModules);
 }

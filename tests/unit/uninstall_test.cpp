@@ -220,7 +220,8 @@ TEST_F(UninstallUnderADriveMap, ATypedDirectoryWithoutADosFormIsRefused) {
   headless.display.Press(13);
   headless.display.Press(' ');
   EXPECT_EQ(RunToEnd(UninstallIgm), -1);
-  EXPECT_TRUE(ScreenShows({"  That path is....BAD!", "", "  DoH! \"gorvo-wixtel\" is no DOS 8.3 name: rename it."}));
+  EXPECT_TRUE(ScreenShows(
+      {"  That path is....BAD!", "", "  DoH! \"gorvo-wixtel\" is no DOS 8.3 name: rename it, or map a drive onto it."}));
   EXPECT_EQ(ReadFileBytes("gorvo-wixtel/3RDPARTY.DAT"), "/x/GORVO.EXE *\r\nname\r\n");
 }
 
