@@ -1,5 +1,6 @@
 #include "app/directories.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -8,10 +9,12 @@
 
 #include "app/igm_config.h"
 #include "sys/emulator_drives.h"
+#include "sys/file_names.h"
 #include "sys/file_system.h"
 #include "sys/host_names.h"
 #include "sys/platform.h"
 #include "sys/probes.h"
+#include "sys/visible_text.h"
 
 namespace vz {
 
@@ -79,6 +82,15 @@ bool ReadSetUpFile(std::string_view name, std::string& text, std::string& error)
   return fine;
 }
 
+// Under a map the DOS side finds a directory below the mapped one in any case: one named in two
+// spellings there is refused, as two spellings of a file are.
+DirectoryForms WithOneSpelling(DirectoryForms forms) {
+  if (Drives.Empty() || !forms.Refusal.empty() || forms.Host.empty()) return forms;
+  if (std::string both = TwoSpellingsBelow(HostName(forms.Root), HostName(forms.Host)); !both.empty())
+    forms.Refusal = TextOfHostName(both);
+  return forms;
+}
+
 }  // namespace
 
 std::vector<std::string> DriveMapLines(const DriveMap& map) {
@@ -128,7 +140,7 @@ DirectoryForms LordDirectoryForms(std::string_view typed) {
   while (!typed.empty() && (typed.front() == ' ' || typed.front() == '\t')) typed.remove_prefix(1);
   while (!typed.empty() && (typed.back() == ' ' || typed.back() == '\t')) typed.remove_suffix(1);
   const std::string current = typed.empty() || IsAbsoluteHostPath(Drives, typed) ? std::string() : TextOfHostName(CurrentDirectory());
-  return WithDosForm(MapDirectory(Drives, typed, current));
+  return WithOneSpelling(WithDosForm(MapDirectory(Drives, typed, current)));
 }
 
 std::string LordFile(std::string_view name) {
@@ -144,8 +156,13 @@ bool LordFileExists(std::string_view name) {
 
 DirectoryForms ProgramDirectoryForms() {
   const std::string text = TextOfHostName(ProgramDir);
-  if (Drives.Empty()) return WithDosForm({text, text, ""});
-  DirectoryForms forms = MapDirectory(Drives, text, "");
+  // The directory goes into LORD's list on a line of its own: a line end in its name would split
+  // the entry (every later entry out of step), a Ctrl-Z would end the list there for LORD.
+  if (std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }))
+    return {text, text,
+            VisibleText(text) + " has a control character in its name, which would break LORD's list: rename it.", ""};
+  if (Drives.Empty()) return WithDosForm({text, text, "", ""});
+  DirectoryForms forms = WithOneSpelling(MapDirectory(Drives, text, ""));
   if (!forms.Refusal.empty()) forms.Text = text;  // shown as it is; Install refuses it
   return forms;
 }

@@ -37,7 +37,7 @@ std::string LordFile(std::string_view name);
 bool LordFileExists(std::string_view name);
 
 // The program's own directory (ProgramDir) as the screens and LORD's list show it; refused when
-// a drive map gives it no DOS form.
+// a drive map gives it no DOS form, or when its name holds a control character.
 DirectoryForms ProgramDirectoryForms();
 
 }  // namespace vz

@@ -7,6 +7,8 @@
 #include "app/command_line.h"
 #include "app/directories.h"
 #include "app/scripted_actions.h"
+#include "sys/file_rights.h"
+#include "sys/visible_text.h"
 
 namespace vz {
 
@@ -18,6 +20,11 @@ int Print(const std::string& text, std::FILE* stream, int exitCode) {
   return std::fflush(stream) == 0 ? exitCode : 1;
 }
 
+// A refusal repeats the argument or value refused: its control characters are shown escaped.
+int Refuse(const std::string& reason, int exitCode) {
+  return Print("vazazizi: " + VisibleText(reason) + "\n", stderr, exitCode);
+}
+
 }  // namespace
 
 StartRequest PrepareStart(std::span<const char* const> arguments, const char* invokedAs, const char* driveVariable) {
@@ -27,16 +34,19 @@ StartRequest PrepareStart(std::span<const char* const> arguments, const char* in
   switch (line.Action) {
     case CommandAction::Help: return {Print(HelpText(), stdout, 0), {}, {}};
     case CommandAction::Version: return {Print(VersionText(), stdout, 0), {}, {}};
-    case CommandAction::Fail: return {Print("vazazizi: " + line.Error + "\n", stderr, usage), {}, {}};
+    case CommandAction::Fail: return {Refuse(line.Error, usage), {}, {}};
     case CommandAction::Run: break;
   }
-  // A malformed drive map is refused before the terminal is taken: nothing is shown or written.
+  // Whose rights the file work has is settled before the first file is looked at: run by root
+  // in a module directory that another user owns, that user's. Never root's when that fails.
   std::string error;
+  if (!TakeDirectoryOwnersRights(".", error)) return {Refuse(error, 5), {}, {}};
+  // A malformed drive map is refused before the terminal is taken: nothing is shown or written.
   std::vector<std::string> notes;
   if (!ReadDriveMap(line.Drives, driveVariable, Drives, error, line.DrivesFrom, &notes))
-    return {Print("vazazizi: " + error + "\n", stderr, usage), {}, {}};
+    return {Refuse(error, usage), {}, {}};
   std::string said;
-  for (const std::string& note : notes) said += "vazazizi: " + note + "\n";
+  for (const std::string& note : notes) said += "vazazizi: " + VisibleText(note) + "\n";
   Print(said, stderr, 0);
   InvokedAs = invokedAs != nullptr ? invokedAs : "";
   return {std::nullopt, line.Encoding, line.Script};

@@ -23,8 +23,10 @@ int RunStart(const StartRequest& start, int (*interactive)(const StartRequest&))
 // `arguments` without the program's name, `invokedAs` the name as started, `driveVariable` the
 // value of VAZAZIZI_DRIVES (null when unset); all UTF-8. Help and the version go to standard
 // output, a wrong option or drive map to standard error, as one line (exit code 2, or 64 when the
-// command line names an action); otherwise the run's drive map and InvokedAs are set, and the
-// mount lines that --drives-from skipped are said on standard error.
+// command line names an action); otherwise the rights of the file work are settled
+// (TakeDirectoryOwnersRights for the current directory: exit code 5 when they cannot be), the
+// run's drive map and InvokedAs are set, and the mount lines that --drives-from skipped are said
+// on standard error.
 StartRequest PrepareStart(std::span<const char* const> arguments, const char* invokedAs, const char* driveVariable);
 
 }  // namespace vz

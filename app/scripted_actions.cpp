@@ -23,6 +23,7 @@
 #include "sys/runtime.h"
 #include "sys/stop_signals.h"
 #include "sys/text_file.h"
+#include "sys/visible_text.h"
 
 namespace vz {
 
@@ -31,33 +32,14 @@ namespace {
 ScriptedRequest Request;
 std::string FileInHand;  // named by a run-time error's message
 
-// Control bytes shown as escapes: names come from files that other users write.
-std::string Printable(std::string_view text) {
-  std::string shown;
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == 27) {
-      shown += "\\e";
-    } else if (byte < 32 || byte == 127) {
-      constexpr char Hex[] = "0123456789abcdef";
-      shown += "\\x";
-      shown += Hex[byte >> 4];
-      shown += Hex[byte & 15];
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
-}
-
 void Say(std::string_view line) {
-  const std::string text = Printable(line) + "\n";
+  const std::string text = VisibleText(line) + "\n";
   std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
 // Ends the action with `exitCode` after one line on standard error.
 [[noreturn]] void Refuse(std::string_view message, int exitCode) {
-  const std::string text = "vazazizi: " + Printable(message) + "\n";
+  const std::string text = "vazazizi: " + VisibleText(message) + "\n";
   std::fflush(stdout);
   std::fwrite(text.data(), 1, text.size(), stderr);
   Halt(exitCode);
@@ -291,7 +273,7 @@ void SayLockWait(const LockWait& wait) {
     if (!wait.HolderProgram.empty()) text += ", " + wait.HolderProgram;
     text += ")";
   }
-  text = "vazazizi: " + Printable(text) + "\n";
+  text = "vazazizi: " + VisibleText(text) + "\n";
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);
 }
@@ -302,7 +284,7 @@ void ReportError() {
   std::string text = UserNotesText();
   if (text.empty()) {
     const std::string cause = DescribeError(static_cast<int16_t>(Runtime.ExitCode)).substr(15);
-    text = "vazazizi: " + Printable(DiskName(FileInHand)) + ": " + cause + " (run-time error " +
+    text = "vazazizi: " + VisibleText(DiskName(FileInHand)) + ": " + cause + " (run-time error " +
            std::to_string(Runtime.ExitCode) + ")\n";
   }
   std::fwrite(text.data(), 1, text.size(), stderr);

@@ -222,8 +222,11 @@ void TerminalDisplay::TerminalGone() {
 
 void TerminalDisplay::ServiceEvents(bool drawNow) {
   if (int signal = TakeTerminationSignal(); signal != 0) {
+    // The terminal back at once; then the program unwinds, so that a list being rewritten keeps
+    // no temporary copy beside it, and the signal ends the process at the end (RunOnTerminal).
     GiveBackTerminal();
-    EndBySignal(signal);
+    KeepEndingSignal(signal);
+    TerminalGone();
   }
   bool repaint = false;
   if (TakeContinued()) {

@@ -77,8 +77,9 @@ int RunOnTerminal(void (*program)(), std::optional<GlyphEncoding> encoding) {
   if (tty >= 0) close(tty);
 
   WriteEndReports();
-  // A signal that came when nothing waited any more still ends the process as it asked.
-  if (int signal = TakeTerminationSignal(); signal != 0) EndBySignal(signal);
+  // A termination signal ends the process as it asked, also one that came when nothing waited
+  // any more.
+  if (int signal = EndingSignal(); signal != 0) EndBySignal(signal);
   return ProcessExitCode();
 }
 

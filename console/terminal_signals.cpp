@@ -17,6 +17,7 @@ int wakePipe[2] = {-1, -1};
 volatile sig_atomic_t terminationSignal = 0;
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t continued = 0;
+int endingSignal = 0;
 std::terminate_handler previousTerminate = nullptr;
 
 constexpr int FatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -114,6 +115,10 @@ int TakeTerminationSignal() {
   terminationSignal = 0;
   return signal;
 }
+
+void KeepEndingSignal(int signal) { endingSignal = signal; }
+
+int EndingSignal() { return endingSignal != 0 ? endingSignal : TakeTerminationSignal(); }
 
 bool TakeResized() {
   const bool was = resized != 0;

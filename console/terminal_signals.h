@@ -20,6 +20,10 @@ int WakeFd();
 void DrainWakes();
 
 int TakeTerminationSignal();  // TERM, HUP or QUIT received since the last call; 0 none
+// A termination signal taken while the program runs ends it by unwinding first (a file half
+// written is removed on the way): the signal is kept here meanwhile, for EndBySignal at the end.
+void KeepEndingSignal(int signal);
+int EndingSignal();  // the signal kept, else one received since; 0 none
 bool TakeResized();
 bool TakeContinued();         // resumed after a stop: the terminal needs taking again
 

@@ -1,5 +1,6 @@
 #include "sys/drive_map.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace vz {
@@ -133,8 +134,8 @@ bool IsAscii(std::string_view text) {
 // beyond ASCII reach DOS programs differently under each emulator (DOSBox hands them the UTF-8
 // bytes), so an entry holding one would not run.
 std::string DosNameRefusal(std::string_view component) {
-  if (!IsDosName(component)) return "\"" + Named(component, 32) + "\" is no DOS 8.3 name: rename it.";
-  if (!IsAscii(component)) return "\"" + Named(component, 32) + "\" is no DOS 8.3 name (letters beyond ASCII): rename it.";
+  if (!IsDosName(component)) return "\"" + Named(component, 32) + "\" is no DOS 8.3 name: rename it, or map a drive onto it.";
+  if (!IsAscii(component)) return "\"" + Named(component, 32) + "\" is no DOS 8.3 name (letters beyond ASCII): rename it, or map a drive onto it.";
   return {};
 }
 
@@ -170,6 +171,7 @@ DirectoryForms FromDosForm(const DriveMap& map, std::string_view typed) {
   }
   forms.Text = std::string(1, letter) + ":\\" + Join(parts, 0, '\\');
   forms.Host = root->second + Join(parts, 0, HostSeparator(map));
+  forms.Root = root->second;
   return forms;
 }
 
@@ -192,6 +194,7 @@ DirectoryForms FromHostForm(const DriveMap& map, std::string_view typed, std::st
     dosParts.push_back(UpperCopy(parts[i]));
   }
   forms.Text = std::string(1, letter) + ":\\" + Join(dosParts, 0, '\\');
+  forms.Root = HostPath(map, std::vector<std::string>(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(rootDepth)));
   return forms;
 }
 
@@ -256,7 +259,7 @@ DirectoryForms MapDirectory(const DriveMap& map, std::string_view typed, std::st
     if (!IsAbsoluteHostPath(map, typed) && IsAbsoluteHostPath(map, currentDirectory))
       text = HostPath(map, HostComponents(map, AbsoluteHostPath(map, typed, currentDirectory)));
     if (!IsPathSeparator(text.back())) text += PathSeparator;
-    return {text, text, ""};
+    return {text, text, "", ""};
   }
   return IsDosForm(map, typed) ? FromDosForm(map, typed) : FromHostForm(map, typed, currentDirectory);
 }

@@ -36,6 +36,9 @@ struct DirectoryForms {
   std::string Text;     // as stored and shown: the DOS form under a map, else as typed, ending in "/"
   std::string Host;     // the directory on this system, ending in "/"; "" is the current directory
   std::string Refusal;  // why the directory cannot be used (one line); empty when it can
+  // Under a map: the mapped directory that holds Host (a beginning of it, ending in a
+  // separator), taken as the sysop gave it; what lies below it is named in DOS form.
+  std::string Root;
 };
 
 // The forms of a typed or stored directory. Without a map the text is kept as typed, with a "/"

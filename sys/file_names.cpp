@@ -87,6 +87,32 @@ std::string LastPart(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+std::string TwoSpellingsBelow(std::string_view top, std::string_view directory) {
+  FileSystem& fs = TheFileSystem();
+  std::string path(top);
+  size_t start = std::min(top.size(), directory.size());
+  while (start < directory.size()) {
+    size_t end = NextSeparator(directory, start);
+    if (end == std::string_view::npos) end = directory.size();
+    const std::string_view component = directory.substr(start, end - start);
+    const char separator = end < directory.size() ? directory[end] : PathSeparator;
+    start = end + 1;
+    if (component.empty() || component == ".") continue;
+    std::vector<std::string> names, spellings;
+    if (fs.ListDirectory(path.empty() ? std::string(".") : path, names) != 0) return {};
+    for (std::string& name : names)
+      if (SameNameIgnoringCase(name, component)) spellings.push_back(std::move(name));
+    if (spellings.empty()) return {};
+    if (spellings.size() > 1) {
+      std::sort(spellings.begin(), spellings.end());
+      return spellings[0] + " and " + spellings[1] + " both exist in " + (path.empty() ? "./" : path) + ": remove one";
+    }
+    path += spellings.front();
+    path += separator;
+  }
+  return {};
+}
+
 ResolvedName ResolveName(std::string_view name) {
   ResolvedName result;
   std::string& path = result.Path;

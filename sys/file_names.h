@@ -23,6 +23,12 @@ struct ResolvedName {
 // names alike; "" and "." stand for the current directory.
 ResolvedName ResolveName(std::string_view name);
 
+// A directory named in two spellings that differ only in case, below `top` (a beginning of
+// `directory` ending in a separator, taken as it is): which one a DOS program on a mapped drive
+// would reach cannot be known. The conflict in ResolvedName::Conflict's words, for the first
+// such directory; "" when there is none (a component found in no case ends the look).
+std::string TwoSpellingsBelow(std::string_view top, std::string_view directory);
+
 // Case-insensitive equality of names (only a-z and A-Z fold).
 bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 

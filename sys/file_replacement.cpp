@@ -43,7 +43,7 @@ void CreateReplacementBody(TextFile& file, std::string_view targetName, std::str
   }
   if (followed.Exists && !S_ISREG(followed.Status.st_mode)) {
     const bool directory = S_ISDIR(followed.Status.st_mode);
-    FailOpen(directory ? EISDIR : EACCES, directory ? std::string() : followed.Path + " is not a regular file: refused");
+    FailOpen(directory ? EISDIR : EACCES, directory ? std::string() : NotRegularFile(followed.Path));
     return;
   }
   if (!file.Lock.Acquire(DirectoryPart(followed.Path))) return;
@@ -70,10 +70,11 @@ void CreateReplacementBody(TextFile& file, std::string_view targetName, std::str
     file.Lock.Release();
     return;
   }
-  // No write permission is the DOS read-only attribute: such a file is not replaced.
-  if (originalHandle >= 0 && (original.st_mode & 0222) == 0) {
+  // No write permission is the DOS read-only attribute: such a file is not replaced. Nor is
+  // another user's file with more than one name: its content would be copied to a new one.
+  if (originalHandle >= 0 && ((original.st_mode & 0222) == 0 || IsForeignHardLink(original))) {
     fs.Close(originalHandle);
-    FailOpen(EACCES, followed.Path + " is read-only");
+    FailOpen(EACCES, (original.st_mode & 0222) == 0 ? followed.Path + " is read-only" : ForeignHardLink(followed.Path));
     file.Lock.Release();
     return;
   }
@@ -90,11 +91,12 @@ void CreateReplacementBody(TextFile& file, std::string_view targetName, std::str
     file.Lock.Release();
   };
   if (temporary.Error != 0) return giveUp(temporary.Error, temporary.Conflict);
-  // Under the lock no other run is writing it: one that is there was left by a stopped run.
-  // Removing it removes a link itself, never what it points to.
+  // Under the lock no other run is writing it: a file there was left by a stopped run, and is
+  // removed (a link too: removing it removes the link itself, never what it points to). Anything
+  // else under the name was put there by someone else: refused, naming it.
   struct stat leftover{};
   if (fs.LinkStatus(temporary.Path, leftover) == 0) {
-    if (S_ISDIR(leftover.st_mode)) return giveUp(EISDIR, {});
+    if (!S_ISREG(leftover.st_mode) && !S_ISLNK(leftover.st_mode)) return giveUp(EACCES, NotRegularFile(temporary.Path));
     if (fs.Unlink(temporary.Path) != 0) return giveUp(errno, {});
   }
   // Private until it takes the target's permission bits; a new file gets the usual ones.
@@ -129,8 +131,11 @@ void SyncDirectory(const std::string& directory) {
 }
 
 bool FailAndAbandon(TextFile& file, int err, const std::string& note = {}) {
-  if (!note.empty()) AddUserNote(note);
-  Fail(err);
+  if (!note.empty()) {
+    Refuse(err, note);
+  } else {
+    Fail(err);
+  }
   Abandon(file);
   return false;
 }

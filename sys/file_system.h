@@ -43,8 +43,9 @@ class FileSystem {
   // EWOULDBLOCK while another open file holds it); it goes with the handle's last close.
   // POSIX: flock(LOCK_EX | LOCK_NB).
   virtual int TryLock(int handle) = 0;
-  // The user the program runs as: symbolic links are followed only when this user or root owns
-  // them. POSIX: geteuid().
+  // The user the program's file work runs as: symbolic links are followed only when this user
+  // or root owns them, and a file with more than one name is written only when this user owns
+  // it. POSIX: FileAccessUser() (sys/file_rights.h).
   virtual uid_t RunningUser() = 0;
 };
 

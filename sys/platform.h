@@ -56,6 +56,14 @@ constexpr char PathSeparator = '/';
 constexpr bool IsPathSeparator(char c) { return c == '/'; }
 #endif
 
+// True for a path that names its place from a root: "/srv" on POSIX; "C:\x", "C:/x" or
+// "\\server\share" on Windows.
+constexpr bool IsAbsolutePath(std::string_view path) {
+  if (PathSeparator == '/') return !path.empty() && path.front() == '/';
+  return (path.size() >= 3 && path[1] == ':' && IsPathSeparator(path[2])) ||
+         (path.size() >= 2 && IsPathSeparator(path[0]) && IsPathSeparator(path[1]));
+}
+
 // True when two looks at a file saw the same modification time, as finely as the system keeps it.
 #ifdef _WIN32
 inline bool SameModificationTime(const struct stat& a, const struct stat& b) { return a.st_mtime == b.st_mtime; }

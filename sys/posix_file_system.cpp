@@ -11,10 +11,13 @@
 
 #include <dirent.h>
 #include <sys/file.h>
+#include <sys/statvfs.h>
 #include <fcntl.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include "sys/file_names.h"
+#include "sys/file_rights.h"
 #include "sys/platform.h"
 
 namespace vz {
@@ -29,10 +32,32 @@ auto Repeated(Call call) {
   }
 }
 
+// A read-only mount may answer "permission denied" before it says that it is read-only (a
+// read-only bind mount checks the file's permissions first): a refused change on such a mount
+// is the read-only file system's (EROFS), as the same change would be for a user allowed to
+// make it. -1 with errno set, as the call answered.
+int ReadOnlyMountAnswer(const std::string& path) {
+  const int err = errno;
+  if (err == EACCES || err == EPERM) {
+    struct statvfs mount{};
+    const std::string directory = DirectoryPart(path);
+    if ((::statvfs(path.c_str(), &mount) == 0 ||
+         ::statvfs(directory.empty() ? "." : directory.c_str(), &mount) == 0) &&
+        (mount.f_flag & ST_RDONLY) != 0) {
+      errno = EROFS;
+      return -1;
+    }
+  }
+  errno = err;
+  return -1;
+}
+
 }  // namespace
 
 int PosixFileSystem::Open(const std::string& path, int flags, mode_t mode) {
-  return Repeated([&] { return ::open(path.c_str(), flags | O_CLOEXEC, mode); });
+  const int handle = Repeated([&] { return ::open(path.c_str(), flags | O_CLOEXEC, mode); });
+  const bool changing = (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0;
+  return handle < 0 && changing ? ReadOnlyMountAnswer(path) : handle;
 }
 
 ssize_t PosixFileSystem::Read(int handle, void* data, size_t size) {
@@ -75,10 +100,13 @@ int PosixFileSystem::LinkStatus(const std::string& path, struct stat& status) {
 }
 
 int PosixFileSystem::Rename(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str());
+  if (::rename(from.c_str(), to.c_str()) == 0) return 0;
+  return ReadOnlyMountAnswer(to);
 }
 
-int PosixFileSystem::Unlink(const std::string& path) { return ::unlink(path.c_str()); }
+int PosixFileSystem::Unlink(const std::string& path) {
+  return ::unlink(path.c_str()) == 0 ? 0 : ReadOnlyMountAnswer(path);
+}
 
 int PosixFileSystem::ListDirectory(const std::string& path, std::vector<std::string>& names) {
   names.clear();
@@ -113,7 +141,7 @@ int PosixFileSystem::TryLock(int handle) {
   return Repeated([&] { return ::flock(handle, LOCK_EX | LOCK_NB); });
 }
 
-uid_t PosixFileSystem::RunningUser() { return ::geteuid(); }
+uid_t PosixFileSystem::RunningUser() { return FileAccessUser(); }
 
 // The module's directory is where the program was started from, as typed: see ProgramDirectory.
 bool RunningProgramPath(std::string&) { return false; }

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "sys/file_names.h"
+#include "sys/file_rights.h"
 #include "sys/file_system.h"
 #include "sys/platform.h"
 #include "sys/text_file.h"
@@ -99,27 +100,39 @@ void EraseIfExists(std::string_view fileName) {
 
 namespace {
 
-// Empty when the file could be changed as CheckChangeable says; otherwise why not.
-std::string WhyUnchangeable(std::string_view fileName, std::string_view temporaryName) {
+// Empty when the file could be changed as CheckChangeable says; otherwise why not, with the
+// errno of the failing call in `err` (0 for a refusal of the program's own).
+std::string WhyUnchangeable(std::string_view fileName, std::string_view temporaryName, int& err) {
+  err = 0;
   ResolvedName name = ResolveName(fileName);
   if (!name.Conflict.empty()) return name.Conflict;
-  if (name.Error != 0) return name.Path + ": " + std::strerror(name.Error);
+  const auto failed = [&](const std::string& what, int error) {
+    err = error;
+    return what + ": " + std::strerror(error);
+  };
+  if (name.Error != 0) return failed(name.Path, name.Error);
   FileSystem& fs = TheFileSystem();
   struct stat status{};
   std::string refusal;
   int handle = text_file_io::OpenRegular(name.Path, O_RDWR, 0, status, refusal);
-  if (handle < 0) return !refusal.empty() ? refusal : name.Path + ": " + std::strerror(errno);
+  if (handle < 0) return !refusal.empty() ? refusal : failed(name.Path, errno);
   fs.Close(handle);
   if (temporaryName.empty()) return {};
   // A replacement creates its temporary file beside the file it replaces.
   text_file_io::FollowedName followed;
-  if (text_file_io::FollowOwnLinks(name.Path, followed, refusal) != 0) return name.Path + ": " + std::strerror(errno);
+  if (int error = text_file_io::FollowOwnLinks(name.Path, followed, refusal); error != 0)
+    return !refusal.empty() ? refusal : failed(name.Path, error);
   ResolvedName temporary = ResolveName(DirectoryPart(followed.Path) + LastPart(temporaryName));
   if (!temporary.Conflict.empty()) return temporary.Conflict;
   struct stat existing{};
-  if (temporary.Error != 0 || fs.LinkStatus(temporary.Path, existing) == 0) return {};
+  if (temporary.Error != 0) return {};
+  if (fs.LinkStatus(temporary.Path, existing) == 0) {
+    // What the replacement would refuse to clear away: no change is made before it is.
+    if (!S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) return text_file_io::NotRegularFile(temporary.Path);
+    return {};
+  }
   handle = fs.Open(temporary.Path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, 0600);
-  if (handle < 0) return "no new file can be made beside " + name.Path + ": " + std::strerror(errno);
+  if (handle < 0) return failed("no new file can be made beside " + name.Path, errno);
   fs.Close(handle);
   fs.Unlink(temporary.Path);
   return {};
@@ -130,11 +143,15 @@ std::string WhyUnchangeable(std::string_view fileName, std::string_view temporar
 void CheckChangeable(std::string_view fileName, std::string_view temporaryName, const Where& where) {
   if (Runtime.PendingError == 0) {
     const int saved = errno;
-    std::string why = WhyUnchangeable(fileName, temporaryName);
+    int err = 0;
+    std::string why = WhyUnchangeable(fileName, temporaryName, err);
     errno = saved;
     if (!why.empty()) {
-      AddUserNote(why + ": nothing was installed");
-      SetIoError(5);
+      // The code the change itself would have failed with: 150 on a read-only file system.
+      text_file_io::Refuse(err != 0 ? err : EACCES, why + ": nothing was installed");
+      if (err == EACCES || err == EPERM) {
+        if (std::string working = WorkingAsOwnerNote(); !working.empty()) AddUserNote(working);
+      }
     }
   }
   CheckIo(where);

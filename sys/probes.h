@@ -31,10 +31,11 @@ ShortText ProgramDirectory(std::string_view invokedAs);
 // The current directory ending in "/": the shell's name for it ($PWD) when that names the same
 // directory, so a directory reached through a link keeps that name; else the real path.
 ShortText CurrentDirectory();
-// Automatic: ends the program with error 5 and a note naming the file and the reason unless the
+// Automatic: ends the program with an error and a note naming the file and the reason unless the
 // file could be appended to, or with `temporaryName` replaced through that temporary file in
 // its directory. Changes nothing, so that an action can check every file before its first
-// change. A missing file cannot be changed either.
+// change. A missing file cannot be changed either. The error is the one the change would have
+// met (150 on a read-only file system, 2 for a missing file), 5 for a refusal.
 void CheckChangeable(std::string_view fileName, std::string_view temporaryName,
                      const Where& where = Where::current());
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "sys/platform.h"
+#include "sys/visible_text.h"
 
 namespace vz {
 
@@ -88,7 +89,8 @@ void AddUserNote(std::string_view note) {
 
 std::string UserNotesText() {
   std::string text;
-  for (const std::string& note : Runtime.UserNotes) text += "vazazizi: " + note + "\n";
+  // Notes repeat names that others may have written: never a byte the terminal would act on.
+  for (const std::string& note : Runtime.UserNotes) text += "vazazizi: " + VisibleText(note) + "\n";
   return text;
 }
 

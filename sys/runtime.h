@@ -91,7 +91,8 @@ std::string DefaultErrorReport();
 // screen may be gone when the program ends, so the notes are printed on standard error once the
 // terminal is given back, each as "vazazizi: <note>".
 void AddUserNote(std::string_view note);
-// The notes as printed at the end: one line each, "" when there are none.
+// The notes as printed at the end: one line each, their control characters shown escaped
+// (VisibleText); "" when there are none.
 std::string UserNotesText();
 // Long file operations call CheckStopRequests every so often (each 64 KiB read, each wait for a
 // lock), so that Ctrl-C and termination signals end the program within a fraction of a second

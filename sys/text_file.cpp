@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "sys/file_names.h"
+#include "sys/file_rights.h"
 #include "sys/file_system.h"
 #include "sys/text_file_io.h"
 #include "sys/word_scan.h"
@@ -115,8 +116,9 @@ void TakeLineEnd(TextFile& file) {
   if (end == '\r' && Peek(file) == '\n') ++file.Position;
 }
 
-// The rest of the current line, up to its end, handed over piece by piece to `sink` (which may
-// be null), then past its line end.
+// The rest of the current line, up to its end, handed over piece by piece to `sink`, then past
+// its line end. A piece the sink failed to write ends it at once: a full disk is never followed
+// by reading the rest of a line however long.
 template <typename Sink>
 void TakeRestOfLine(TextFile& file, Sink sink) {
   for (;;) {
@@ -126,6 +128,7 @@ void TakeRestOfLine(TextFile& file, Sink sink) {
     const size_t stop = static_cast<size_t>(FindLineEnd(data + file.Position, data + size) - data);
     sink(std::string_view(data + file.Position, stop - file.Position));
     file.Position = stop;
+    if (Blocked()) return;
     if (stop < size) break;
   }
   TakeLineEnd(file);
@@ -280,8 +283,7 @@ void EraseBody(TextFile& file) {
   // A file without write permission is read-only, as the DOS attribute was: not erased.
   struct stat status{};
   if (fs.LinkStatus(name.Path, status) == 0 && S_ISREG(status.st_mode) && (status.st_mode & 0222) == 0) {
-    AddUserNote(name.Path + " is read-only: not erased");
-    Fail(EACCES);
+    Refuse(EACCES, name.Path + " is read-only: not erased");
     return;
   }
   if (fs.Unlink(name.Path) != 0) Fail(errno, name.DirectoryMissing);
@@ -319,6 +321,14 @@ namespace text_file_io {
 
 void Fail(int err, bool directoryMissing) {
   SetIoError(err == ENOENT && directoryMissing ? 3 : DosErrorFromErrno(err));
+  if (err == EACCES || err == EPERM) {
+    if (std::string working = WorkingAsOwnerNote(); !working.empty()) AddUserNote(working);
+  }
+}
+
+void Refuse(int err, const std::string& note) {
+  AddUserNote(note);
+  SetIoError(DosErrorFromErrno(err));
 }
 
 bool FailedLookUp(const ResolvedName& name) {

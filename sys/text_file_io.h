@@ -16,7 +16,19 @@ namespace vz::text_file_io {
 constexpr size_t BufferSize = 64 * 1024;
 
 // Sets the pending code for a failed system call; a missing file in a missing directory is 3.
+// Access refused while the program works with a directory owner's rights adds a note saying so.
 void Fail(int err, bool directoryMissing = false);
+// Sets the pending code for something the program will not touch (`err`, mostly EACCES: 5) and
+// the note for the user that names it and says why.
+void Refuse(int err, const std::string& note);
+// "<path> is not a regular file: refused"
+std::string NotRegularFile(const std::string& path);
+
+// A regular file with more than one name (a hard link) that another user than the one the
+// program works as owns: written through, it would change that user's file under another name,
+// so it is refused as another user's symbolic link is.
+bool IsForeignHardLink(const struct stat& status);
+std::string ForeignHardLink(const std::string& path);
 // Sets the pending code for a failed name look-up; false when there was none.
 bool FailedLookUp(const ResolvedName& name);
 
@@ -32,10 +44,12 @@ int FollowOwnLinks(const std::string& path, FollowedName& followed, std::string&
 
 // Opens a regular file only, never waiting: a FIFO, a device, a socket or a directory is
 // refused at once, and so is a symbolic link owned by another user (O_CREAT creates a new file
-// but never through a link). Returns the handle, or -1 with errno set and, for a refusal, a
-// message for the user in `refusal`. `status` is the opened file's fstat.
+// but never through a link), and, to be written, another user's file with more than one name
+// (O_TRUNC cuts the file only once it has passed). Returns the handle, or -1 with errno set and,
+// for a refusal, a message for the user in `refusal`. `status` is the opened file's fstat.
 int OpenRegular(const std::string& path, int flags, mode_t mode, struct stat& status, std::string& refusal);
-// For a failed OpenRegular: the pending code, and the refusal's note for the user.
+// For a failed OpenRegular: the pending code, and the refusal's note for the user (Refuse), or
+// the system call's failure (Fail) when there is no refusal.
 void FailOpen(int err, const std::string& refusal, bool directoryMissing = false);
 
 // Writes the whole buffer out; false (code pending) on failure. The buffer is empty afterwards.

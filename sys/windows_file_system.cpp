@@ -4,9 +4,15 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <utility>
+#include <vector>
 #include <io.h>
 #include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
+#include <winioctl.h>
 
 #include "sys/drive_map.h"
 #include "sys/file_names.h"
@@ -48,6 +54,107 @@ int PathStatus(const std::string& path, struct stat& status) {
   FillStatus(status, data.dwFileAttributes, (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow,
              data.ftLastWriteTime);
   return 0;
+}
+
+// Owners as the rest of the program compares them (st_uid, a short here): the user the program
+// runs as, the system's own accounts (SYSTEM, Administrators, TrustedInstaller: as root on
+// POSIX), or anyone else, unknown owners included.
+using Owner = decltype(std::declval<struct stat>().st_uid);
+constexpr Owner SystemOwner = 0;
+constexpr Owner RunningOwner = 1;
+constexpr Owner OtherOwner = 2;
+
+// The SIDs that stand for the running user: the token's user, and the owner it gives new files
+// (Administrators, when elevated).
+const std::vector<std::vector<BYTE>>& RunningUserSids() {
+  static const std::vector<std::vector<BYTE>> sids = [] {
+    std::vector<std::vector<BYTE>> found;
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return found;
+    for (TOKEN_INFORMATION_CLASS kind : {TokenUser, TokenOwner}) {
+      DWORD size = 0;
+      GetTokenInformation(token, kind, nullptr, 0, &size);
+      std::vector<BYTE> buffer(size);
+      if (size == 0 || !GetTokenInformation(token, kind, buffer.data(), size, &size)) continue;
+      PSID sid = kind == TokenUser ? reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid
+                                   : reinterpret_cast<TOKEN_OWNER*>(buffer.data())->Owner;
+      const BYTE* bytes = static_cast<const BYTE*>(sid);
+      found.emplace_back(bytes, bytes + GetLengthSid(sid));
+    }
+    CloseHandle(token);
+    return found;
+  }();
+  return sids;
+}
+
+Owner OwnerClass(PSID owner) {
+  if (owner == nullptr || !IsValidSid(owner)) return OtherOwner;
+  for (const std::vector<BYTE>& sid : RunningUserSids())
+    if (EqualSid(owner, const_cast<BYTE*>(sid.data()))) return RunningOwner;
+  if (IsWellKnownSid(owner, WinLocalSystemSid) || IsWellKnownSid(owner, WinBuiltinAdministratorsSid))
+    return SystemOwner;
+  LPWSTR text = nullptr;
+  bool installer = false;
+  if (ConvertSidToStringSidW(owner, &text)) {
+    installer = std::wstring_view(text) == L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
+    LocalFree(text);
+  }
+  return installer ? SystemOwner : OtherOwner;
+}
+
+// The owner of the file a handle has open (the handle needs READ_CONTROL).
+Owner OwnerOf(HANDLE file) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                      &descriptor) != ERROR_SUCCESS)
+    return OtherOwner;
+  const Owner found = OwnerClass(owner);
+  LocalFree(descriptor);
+  return found;
+}
+
+// The names and owner of an open file. The owner is looked up only where a rule asks for it:
+// a file with more than one name (a hard link); a file with one name counts as the running
+// user's.
+void AddLinksAndOwner(HANDLE file, const BY_HANDLE_FILE_INFORMATION& info, struct stat& status) {
+  status.st_nlink = static_cast<decltype(status.st_nlink)>(std::max<DWORD>(info.nNumberOfLinks, 1));
+  status.st_uid = status.st_nlink > 1 ? OwnerOf(file) : RunningOwner;
+}
+
+// A handle on the entry itself, a reparse point not followed; INVALID_HANDLE_VALUE on failure.
+HANDLE OpenEntry(const std::string& path, bool followLinks) {
+  const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+  return CreateFileW(WideName(path).c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, flags, nullptr);
+}
+
+// A reparse point that stands for another name: a symbolic link or a junction (a name
+// surrogate), or one whose kind the system does not tell (tag 0, as Wine gives for its links).
+// Other kinds (files kept in the cloud, deduplicated files) are files as any other.
+bool IsLinkReparsePoint(const std::string& path) {
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW(WideName(path).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return true;
+  FindClose(search);
+  const DWORD tag = found.dwReserved0;
+  return tag == 0 || IsReparseTagNameSurrogate(tag);
+}
+
+// The data of a symbolic link or junction, as FSCTL_GET_REPARSE_POINT gives it.
+struct ReparseData {
+  DWORD Tag;
+  WORD DataLength;
+  WORD Reserved;
+  WORD SubstituteOffset, SubstituteLength, PrintOffset, PrintLength;
+};
+constexpr ULONG SymbolicLinkIsRelative = 1;
+
+// "\??\C:\x" and "\??\UNC\server\share" as Win32 names.
+std::wstring Win32Name(std::wstring name) {
+  if (name.starts_with(L"\\??\\UNC\\")) return L"\\\\" + name.substr(8);
+  if (name.starts_with(L"\\??\\") || name.starts_with(L"\\\\?\\")) return name.substr(4);
+  return name;
 }
 
 // Every component of a path (after a drive) is a DOS name.
@@ -201,6 +308,7 @@ int WindowsFileSystem::HandleStatus(int handle, struct stat& status) {
   if (!GetFileInformationByHandle(Native(handle), &info)) return FailWith(GetLastError());
   FillStatus(status, info.dwFileAttributes, (static_cast<ULONGLONG>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
              info.ftLastWriteTime);
+  AddLinksAndOwner(Native(handle), info, status);
   return 0;
 }
 
@@ -213,7 +321,35 @@ int WindowsFileSystem::ChangeOwner(int, uid_t, gid_t) { return 0; }
 
 int WindowsFileSystem::Status(const std::string& path, struct stat& status) { return PathStatus(path, status); }
 
-int WindowsFileSystem::LinkStatus(const std::string& path, struct stat& status) { return PathStatus(path, status); }
+// A symbolic link or junction is reported as a link, with its own owner; a file, with the
+// number of its names (and its owner when it has more than one), as POSIX lstat gives them.
+int WindowsFileSystem::LinkStatus(const std::string& path, struct stat& status) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(WideName(path).c_str(), GetFileExInfoStandard, &data)) return FailWith(GetLastError());
+  const DWORD attributes = data.dwFileAttributes;
+  FillStatus(status, attributes, (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow,
+             data.ftLastWriteTime);
+  const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsLinkReparsePoint(path);
+  if (!link && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return 0;
+  HANDLE entry = OpenEntry(path, /*followLinks=*/false);
+  if (entry == INVALID_HANDLE_VALUE) {
+    // Nothing more to learn: a link is then nobody's to trust, a file counts as having one name.
+    if (link) {
+      status.st_mode = S_IFLNK | 0777;
+      status.st_uid = OtherOwner;
+    }
+    return 0;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (link) {
+    status.st_mode = S_IFLNK | 0777;
+    status.st_uid = OwnerOf(entry);
+  } else if (GetFileInformationByHandle(entry, &info)) {
+    AddLinksAndOwner(entry, info, status);
+  }
+  CloseHandle(entry);
+  return 0;
+}
 
 // The new name replaces the old in one step, and is on disk when the call returns.
 int WindowsFileSystem::Rename(const std::string& from, const std::string& to) {
@@ -246,10 +382,62 @@ int WindowsFileSystem::ListDirectory(const std::string& path, std::vector<std::s
   return error == ERROR_NO_MORE_FILES ? 0 : FailWith(error);
 }
 
-// The program never sees a symbolic link on Windows: links are followed by every call.
-int WindowsFileSystem::ReadLink(const std::string&, std::string&) {
-  errno = EINVAL;
-  return -1;
+// Where a symbolic link or junction leads: its target as stored (a relative one as it is). A
+// reparse point whose data the system does not give (Wine's links) leads where the system takes
+// it: the final name of what it opens through it.
+int WindowsFileSystem::ReadLink(const std::string& path, std::string& target) {
+  HANDLE entry = OpenEntry(path, /*followLinks=*/false);
+  if (entry == INVALID_HANDLE_VALUE) return FailWith(GetLastError());
+  std::vector<BYTE> buffer(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
+  DWORD got = 0;
+  const bool read = DeviceIoControl(entry, FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer.data(),
+                                    static_cast<DWORD>(buffer.size()), &got, nullptr) != 0;
+  CloseHandle(entry);
+  if (read && got >= sizeof(ReparseData)) {
+    ReparseData data{};
+    std::memcpy(&data, buffer.data(), sizeof data);
+    size_t names = sizeof data;  // a junction's names follow its four numbers
+    ULONG flags = 0;
+    if (data.Tag == IO_REPARSE_TAG_SYMLINK) {
+      std::memcpy(&flags, buffer.data() + names, sizeof flags);
+      names += sizeof flags;
+    } else if (data.Tag != IO_REPARSE_TAG_MOUNT_POINT) {
+      errno = EINVAL;
+      return -1;
+    }
+    const auto name = [&](WORD offset, WORD length) {
+      if (names + offset + length > got) return std::wstring();
+      std::wstring text(length / sizeof(wchar_t), L'\0');
+      std::memcpy(text.data(), buffer.data() + names + offset, length);
+      return text;
+    };
+    std::wstring wide = name(data.PrintOffset, data.PrintLength);
+    if (wide.empty()) wide = Win32Name(name(data.SubstituteOffset, data.SubstituteLength));
+    if (wide.empty()) {
+      errno = EINVAL;
+      return -1;
+    }
+    // "\x" starts at the top of the link's own drive.
+    if ((flags & SymbolicLinkIsRelative) != 0 && IsPathSeparator(static_cast<char>(wide.front())) &&
+        path.size() >= 2 && path[1] == ':')
+      wide = WideName(path.substr(0, 2)) + wide;
+    target = NarrowName(wide);
+    return 0;
+  }
+  HANDLE followed = OpenEntry(path, /*followLinks=*/true);
+  if (followed == INVALID_HANDLE_VALUE) return FailWith(GetLastError());
+  std::wstring final(MAX_PATH, L'\0');
+  DWORD length = GetFinalPathNameByHandleW(followed, final.data(), static_cast<DWORD>(final.size()), 0);
+  if (length >= final.size()) {
+    final.resize(length + 1);
+    length = GetFinalPathNameByHandleW(followed, final.data(), static_cast<DWORD>(final.size()), 0);
+  }
+  const DWORD error = GetLastError();
+  CloseHandle(followed);
+  if (length == 0 || length >= final.size()) return FailWith(error);
+  final.resize(length);
+  target = NarrowName(Win32Name(final));
+  return 0;
 }
 
 int WindowsFileSystem::RealPath(const std::string& path, std::string& resolved) {
@@ -288,8 +476,7 @@ int WindowsFileSystem::TryLock(int handle) {
 // Windows does not tell who holds a lock (and the directory lock is skipped there anyway).
 bool LockHolderOf(dev_t, ino_t, int&, std::string&) { return false; }
 
-// Windows reports no symbolic links to the program, so whose they are never matters.
-uid_t WindowsFileSystem::RunningUser() { return 0; }
+uid_t WindowsFileSystem::RunningUser() { return RunningOwner; }
 
 void KeepOutputBytes() {
   std::fflush(stdout);

@@ -106,6 +106,21 @@ TEST(CommandLineEndToEnd, AWrongOptionIsOneLineOnStandardErrorAndExitCode2) {
   EXPECT_EQ(session.RowText(2), "vazazizi: unknown option '--frobnicate' (try 'vazazizi --help')");
 }
 
+// An argument or a drive map written by someone else never acts on the sysop's terminal.
+TEST(CommandLineEndToEnd, ARefusalShowsTheControlCharactersOfWhatItRepeats) {
+  // The shell's printf makes the bytes: \033 is Esc, \007 BEL, \n a line end.
+  const Outcome option = RunPlain(R"sh("$(printf -- '--\033]2;owned\007')")sh");
+  EXPECT_EQ(option.Code, 2);
+  EXPECT_EQ(option.Err, "vazazizi: unknown option '--\\e]2;owned\\x07' (try 'vazazizi --help')\n");
+  const Outcome drive = RunPlain(R"sh(--drive "$(printf 'D:=/srv\n\033]52;c;ZXZpbA==\007bbs')")sh");
+  EXPECT_EQ(drive.Code, 2);
+  EXPECT_EQ(drive.Err, "vazazizi: drive D:=/srv\\n\\e]52;c;ZXZpbA==\\x07bbs/: no such directory\n");
+
+  PtySession session(Program({"--drive", "D:=/x\x1b]2;owned\x07"}));
+  ExpectScreenNotTaken(session, 2);
+  EXPECT_EQ(session.RowText(2), "vazazizi: drive D:=/x\\e]2;owned\\x07/: no such directory");
+}
+
 TEST(CommandLineEndToEnd, ATerminalThatCannotShowTheScreenGetsOneLine) {
   for (const char* term : {"TERM=dumb", "TERM", "TERM="}) {
     PtySession session(Program({}, {term}));

@@ -87,7 +87,8 @@ TEST(DriveMapEndToEnd, ADirectoryWithoutADosFormIsRefusedAndNothingIsWritten) {
       << session.ScreenText();
   session.Send(sandbox.RootDir() + "Doors2024");
   session.Send(keys::Enter);
-  ASSERT_TRUE(session.WaitForText("  DoH! \"Doors2024\" is no DOS 8.3 name: rename it.")) << session.ScreenText();
+  ASSERT_TRUE(session.WaitForText("  DoH! \"Doors2024\" is no DOS 8.3 name: rename it, or map a drive onto it."))
+      << session.ScreenText();
   // The prompt comes again; Esc empties the field, Esc again goes back to the menu.
   ASSERT_TRUE(session.WaitUntil([&] { return session.RowText(session.CursorRow()).starts_with("  Directory :"); }))
       << session.ScreenText();

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <string>
 #include <vector>
@@ -468,6 +469,45 @@ TEST(InstallerEndToEnd, CtrlCAndSignalsStopTheScanOfAHugeList) {
       EXPECT_EQ(status.Signal, stop);
     }
     ExpectTerminalGivenBack(session);
+  }
+}
+
+TEST(InstallerEndToEnd, AStopDuringTheRewriteOfAHugeListLeavesNoTemporaryCopy) {
+  // 0 stands for the terminal going away; the others are sent to the program.
+  for (int stop : {SIGTERM, SIGHUP, SIGQUIT, 0}) {
+    IgmSandbox sandbox(VZ_PROGRAM_PATH);
+    // The list's entries, then one line of a terabyte of zeros, sparse on disk: its copy is
+    // still being written whenever the stop comes.
+    constexpr uintmax_t ListSize = uintmax_t{1} << 40;
+    std::filesystem::resize_file(sandbox.LordDir() + "3RDPARTY.DAT", ListSize);
+    PtySession session(sandbox.InIgmDirectory());
+    ASSERT_TRUE(WaitForTitleScreen(session));
+    session.Send(keys::Enter);
+    ASSERT_TRUE(WaitForMenu(session));
+    session.Send("u");
+    const auto giveUpAt = std::chrono::steady_clock::now() + DefaultTimeout;
+    while (!sandbox.Exists("lord/3RDPARTY.HOL") && std::chrono::steady_clock::now() < giveUpAt)
+      session.WaitUntil([] { return false; }, std::chrono::milliseconds(1));
+    ASSERT_TRUE(sandbox.Exists("lord/3RDPARTY.HOL")) << session.ScreenText();
+    if (stop == 0) {
+      session.HangUp();
+    } else {
+      session.SendSignal(stop);
+    }
+    const ExitStatus status = session.WaitForExit();
+    if (stop == 0) {
+      EXPECT_TRUE(status.Code == 129 || status.Signal == SIGHUP) << status.Code << " " << status.Signal;
+    } else {
+      EXPECT_EQ(status.Signal, stop);
+      ExpectTerminalGivenBack(session);
+    }
+    EXPECT_FALSE(sandbox.Exists("lord/3RDPARTY.HOL")) << "stopped by " << stop;
+    EXPECT_EQ(std::filesystem::file_size(sandbox.LordDir() + "3RDPARTY.DAT"), ListSize) << "stopped by " << stop;
+    std::ifstream list(sandbox.LordDir() + "3RDPARTY.DAT", std::ios::binary);
+    std::string start(std::string(IgmSandbox::OtherPlaces).size(), '\0');
+    list.read(start.data(), static_cast<std::streamsize>(start.size()));
+    EXPECT_EQ(start, IgmSandbox::OtherPlaces) << "stopped by " << stop;
+    EXPECT_FALSE(sandbox.Exists("igm/ERROR.LOG")) << sandbox.Read("igm/ERROR.LOG");
   }
 }
 

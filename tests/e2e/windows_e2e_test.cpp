@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "tests/e2e/pty_session.h"
 
@@ -99,7 +100,9 @@ class WineSandbox {
 class WindowsEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (WindowsProgram().empty()) GTEST_SKIP() << "VZ_WINDOWS_PROGRAM names no Windows build (scripts/ci/windows)";
+    if (WindowsProgram().empty())
+      GTEST_SKIP() << "no Windows build to run: scripts/ci/windows installs MinGW-w64 and Wine, builds "
+                      "the .exe and runs these tests under Wine (VZ_WINDOWS_PROGRAM names the .exe)";
   }
 };
 
@@ -261,6 +264,68 @@ TEST_F(WindowsEndToEnd, InstallUnderADriveMapWritesDosPaths) {
   EXPECT_EQ(Read(sandbox.Root() / "gorvo/GORVO.CFG"), config);
   EXPECT_EQ(Read(sandbox.Root() / "lord/3RDPARTY.DAT"),
             OtherPlaces + "D:\\GORVO\\GORVO.EXE *\r\n`@G`4orvo `@W`4ixtel\r\n");
+}
+
+// Wine's console shows nothing written after the program's screen is left: standard error, with
+// the notes, goes to a file.
+Launch NotesToFile(Launch launch, const fs::path& errors) {
+  launch.Arguments.insert(launch.Arguments.begin(), {"-c", "exec \"$0\" \"$@\" 2>'" + errors.string() + "'", launch.Program});
+  launch.Program = "/bin/sh";
+  return launch;
+}
+
+// Wine shows Windows programs the owners of Linux files: a file of the user running Wine is that
+// user's, any other user's is another's. Another user's file with two names is not written.
+TEST_F(WindowsEndToEnd, AnotherUsersHardLinkIsRefusedAndNothingIsInstalled) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  WineSandbox sandbox;
+  const fs::path victim = sandbox.Root() / "victim.txt";
+  Write(victim, "someone else's\r\n");
+  ASSERT_EQ(chown(victim.c_str(), 65534, 65534), 0);
+  fs::remove(sandbox.Root() / "lord/LOGNOW.TXT");
+  fs::create_hard_link(victim, sandbox.Root() / "lord/LOGNOW.TXT");
+  const fs::path errors = sandbox.Root() / "stderr.txt";
+  PtySession session(NotesToFile(sandbox.InIgmDirectory(), errors));
+  ASSERT_TRUE(WaitForTitleScreen(session)) << session.ScreenText();
+  session.Send(keys::Enter);
+  ASSERT_TRUE(WaitForMenu(session)) << session.ScreenText();
+  session.Send("i");
+  ASSERT_TRUE(session.WaitForText("  Directory :" + sandbox.LordDir(), WineTimeout)) << session.ScreenText();
+  session.Send(keys::Enter);
+  const ExitStatus status = session.WaitForExit(WineTimeout);
+  EXPECT_TRUE(status.Exited);
+  EXPECT_EQ(status.Code, 5);
+  EXPECT_EQ(Read(victim), "someone else's\r\n");
+  EXPECT_EQ(Read(sandbox.Root() / "lord/3RDPARTY.DAT"), OtherPlaces);
+  const std::string notes = Read(errors);
+  EXPECT_NE(notes.find("LOGNOW.TXT has more than one name (a hard link) and belongs to another user: refused"),
+            std::string::npos)
+      << notes;
+}
+
+// Wine 8 shows a Linux symbolic link to a directory as a reparse point (a file's link it follows
+// unseen), and its owner as the target's: another user's is refused as on Linux, with a note.
+TEST_F(WindowsEndToEnd, AnotherUsersReparsePointIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a directory to another user needs root";
+  WineSandbox sandbox;
+  fs::create_directory(sandbox.Root() / "elsewhere");
+  ASSERT_EQ(chown((sandbox.Root() / "elsewhere").c_str(), 65534, 65534), 0);
+  fs::remove(sandbox.Root() / "lord/3RDPARTY.DAT");
+  fs::create_directory_symlink(sandbox.Root() / "elsewhere", sandbox.Root() / "lord/3RDPARTY.DAT");
+  const fs::path errors = sandbox.Root() / "stderr.txt";
+  PtySession session(NotesToFile(sandbox.InIgmDirectory(), errors));
+  ASSERT_TRUE(WaitForTitleScreen(session)) << session.ScreenText();
+  session.Send(keys::Enter);
+  ASSERT_TRUE(WaitForMenu(session)) << session.ScreenText();
+  session.Send("u");
+  const ExitStatus status = session.WaitForExit(WineTimeout);
+  EXPECT_TRUE(status.Exited);
+  EXPECT_EQ(status.Code, 5);
+  const std::string notes = Read(errors);
+  EXPECT_NE(notes.find("3RDPARTY.DAT is a symbolic link owned by another user: refused\r\n"), std::string::npos)
+      << notes;
+  EXPECT_TRUE(fs::is_empty(sandbox.Root() / "elsewhere"));
+  EXPECT_FALSE(fs::exists(sandbox.Root() / "lord/3RDPARTY.HOL"));
 }
 
 // Options that end the program before the console is taken, each with its output and exit code.

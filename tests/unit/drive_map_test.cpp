@@ -58,18 +58,37 @@ INSTANTIATE_TEST_SUITE_P(
         MapCase{"/home/bbs/lord", "C:\\HOME\\BBS\\LORD\\", "/home/bbs/lord/", ""},
         MapCase{"", "", "", ""},  // the current directory, as without a map
         // Refusals, each naming what is wrong and what to do.
-        MapCase{"/srv/sbbs/xtrn/gorvo-wixtel/", "", "", "\"gorvo-wixtel\" is no DOS 8.3 name: rename it."},
-        MapCase{"/srv/sbbs/Doors2024", "", "", "\"Doors2024\" is no DOS 8.3 name: rename it."},
-        MapCase{"D:\\XTRN\\LORD.EXE.OLD", "", "", "\"LORD.EXE.OLD\" is no DOS 8.3 name: rename it."},
-        MapCase{"D:\\MY LORD", "", "", "\"MY LORD\" is no DOS 8.3 name: rename it."},
-        MapCase{"D:\\LORD.\\", "", "", "\"LORD.\" is no DOS 8.3 name: rename it."},
-        MapCase{"D:\\XTRN\\.LORD", "", "", "\".LORD\" is no DOS 8.3 name: rename it."},
+        MapCase{"/srv/sbbs/xtrn/gorvo-wixtel/", "", "", "\"gorvo-wixtel\" is no DOS 8.3 name: rename it, or map a drive onto it."},
+        MapCase{"/srv/sbbs/Doors2024", "", "", "\"Doors2024\" is no DOS 8.3 name: rename it, or map a drive onto it."},
+        MapCase{"D:\\XTRN\\LORD.EXE.OLD", "", "", "\"LORD.EXE.OLD\" is no DOS 8.3 name: rename it, or map a drive onto it."},
+        MapCase{"D:\\MY LORD", "", "", "\"MY LORD\" is no DOS 8.3 name: rename it, or map a drive onto it."},
+        MapCase{"D:\\LORD.\\", "", "", "\"LORD.\" is no DOS 8.3 name: rename it, or map a drive onto it."},
+        MapCase{"D:\\XTRN\\.LORD", "", "", "\".LORD\" is no DOS 8.3 name: rename it, or map a drive onto it."},
         MapCase{"Q:\\LORD\\", "", "", "Drive Q: is not mapped: start me with --drive Q:=<its directory>."},
         MapCase{"\\XTRN\\LORD\\", "", "", "A DOS directory needs its drive letter, as in D:\\LORD\\."},
         // Names beyond ASCII (code page 437 here, as typed) reach no DOS program the same way
         // under every emulator.
-        MapCase{"/srv/sbbs/xtrn/l\x94rd", "", "", "\"l\x94rd\" is no DOS 8.3 name (letters beyond ASCII): rename it."},
-        MapCase{"D:\\L\x99RD", "", "", "\"L\x99RD\" is no DOS 8.3 name (letters beyond ASCII): rename it."}));
+        MapCase{"/srv/sbbs/xtrn/l\x94rd", "", "", "\"l\x94rd\" is no DOS 8.3 name (letters beyond ASCII): rename it, or map a drive onto it."},
+        MapCase{"D:\\L\x99RD", "", "", "\"L\x99RD\" is no DOS 8.3 name (letters beyond ASCII): rename it, or map a drive onto it."}));
+
+TEST(MapDirectory, NamesTheMappedDirectoryThatHoldsIt) {
+  const struct {
+    const char* typed;
+    const char* root;
+  } cases[] = {
+      {"D:\\XTRN\\LORD", "/srv/sbbs/"},
+      {"/srv/sbbs/xtrn/lord", "/srv/sbbs/"},
+      {"E:\\GORVO", "/srv/sbbs/xtrn/doors/"},
+      {"/srv/sbbs/xtrn/doors/gorvo/", "/srv/sbbs/xtrn/doors/"},  // the longest mapped directory
+      {"/home/bbs/", "/"},
+  };
+  for (const auto& c : cases) {
+    const DirectoryForms forms = MapDirectory(BbsMap, c.typed, "/");
+    EXPECT_EQ(forms.Refusal, "") << c.typed;
+    EXPECT_EQ(forms.Root, c.root) << c.typed;
+    EXPECT_TRUE(forms.Host.starts_with(forms.Root)) << c.typed;
+  }
+}
 
 TEST(MapDirectory, OutsideEveryMappedDirectoryIsRefused) {
   const DriveMap map = Map({"D:=/srv/sbbs"});
@@ -163,7 +182,7 @@ TEST(MapDirectory, WindowsDirectoriesInAnyCaseWithEitherSeparator) {
       {"c:/bbs/doors/gorvo/", "E:\\GORVO\\", "C:\\bbs\\doors\\gorvo\\", ""},
       {"..\\..\\..\\..\\bbs\\lord", "D:\\LORD\\", "C:\\bbs\\lord\\", ""},
       {"\\bbs\\lord", "D:\\LORD\\", "C:\\bbs\\lord\\", ""},
-      {"C:\\bbs\\Doors2024", "", "", "\"Doors2024\" is no DOS 8.3 name: rename it."},
+      {"C:\\bbs\\Doors2024", "", "", "\"Doors2024\" is no DOS 8.3 name: rename it, or map a drive onto it."},
       {"C:\\games\\lord", "", "", "Drive C: is not mapped: start me with --drive C:=<its directory>."},
       {"\\\\server\\bbs", "", "", "\\\\server\\bbs\\ is on no mapped drive (--drive)."},
   };

@@ -213,6 +213,29 @@ TEST_F(InstallTest, ProgramDirectoryBeyondAsciiIsWrittenInTheCodePage) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 3);  // no second IGM directory
 }
 
+TEST_F(InstallTest, AProgramDirectoryWithAControlCharacterIsRefusedBeforeAnything) {
+  WriteFileBytes("lord/3RDPARTY.DAT", OtherModules);
+  const struct {
+    const char* name;
+    const char* shown;
+  } cases[] = {{"ig\nm", "ig\\nm"}, {"ig\rm", "ig\\rm"}, {"ig\x1Am", "ig\\x1am"}, {"\x1B]2;igm\x07", "\\e]2;igm\\x07"}};
+  for (const auto& c : cases) {
+    fs::create_directory(c.name);
+    ProgramDir = dir.Dir() + c.name + "/";
+    WriteFileBytes(ProgramDir + "GORVO.CFG", lordDir + "\r\n5\r\n\r\n0\r\n");
+    ClearScreen();
+    headless.display.Press(' ');
+    EXPECT_FALSE(InstallIgm()) << c.shown;
+    const std::string refusal = "  DoH! " + dir.Dir() + c.shown +
+                                "/ has a control character in its name, which would break LORD's list: rename it.";
+    std::string shown;
+    for (const std::string& row : ScreenLines()) shown += row.size() == 80 ? row : row + "\n";
+    EXPECT_NE(shown.find(refusal), std::string::npos) << shown;
+    EXPECT_EQ(ReadFileBytes(ProgramDir + "GORVO.CFG"), lordDir + "\r\n5\r\n\r\n0\r\n") << c.shown;
+    EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), OtherModules) << c.shown;
+  }
+}
+
 // LORD runs under a DOS emulator whose drive D: is the temporary directory.
 class InstallUnderADriveMap : public InstallTest {
  protected:
@@ -265,7 +288,8 @@ TEST_F(InstallUnderADriveMap, ADirectoryWithoutADosFormIsRefusedAndNothingIsWrit
   headless.display.Press(27);
   headless.display.Press(27);
   EXPECT_FALSE(InstallIgm());
-  EXPECT_TRUE(ScreenShows({"  That path is....BAD!", "", "  DoH! \"Doors2024\" is no DOS 8.3 name: rename it.", "",
+  EXPECT_TRUE(ScreenShows({"  That path is....BAD!", "",
+                           "  DoH! \"Doors2024\" is no DOS 8.3 name: rename it, or map a drive onto it.", "",
                            "  Please tell me where your LORD.EXE is."}));
   EXPECT_TRUE(ScreenShows({"  That path is....BAD!", "",
                            "  DoH! Drive Q: is not mapped: start me with --drive Q:=<its directory>.", "",
@@ -302,7 +326,7 @@ TEST_F(InstallUnderADriveMap, ARefusalClearsTheRestOfItsRow) {
   EXPECT_FALSE(InstallIgm());
   // The texts of the dialogue itself clear nothing, as ever.
   EXPECT_TRUE(ScreenShows({"  That path is....BAD!" + std::string(58, '#'), std::string(80, '#'),
-                           "  DoH! \"l\x94rd\" is no DOS 8.3 name (letters beyond ASCII): rename it."}));
+                           "  DoH! \"l\x94rd\" is no DOS 8.3 name (letters beyond ASCII): rename it, or map a drive onto it."}));
   EXPECT_EQ(ReadFileBytes("igm/GORVO.CFG"), lordDir + "\r\n5\r\nline3\r\n9\r\n");
 }
 
@@ -313,8 +337,36 @@ TEST_F(InstallUnderADriveMap, AProgramDirectoryWithoutADosFormIsRefusedBeforeAny
   WriteFileBytes("lord/3RDPARTY.DAT", OtherModules);
   headless.display.Press(' ');
   EXPECT_FALSE(InstallIgm());
-  EXPECT_TRUE(ScreenAtKeyShows(0, {"", "  DoH! \"gorvo-wixtel\" is no DOS 8.3 name: rename it.", "", "<MORE>"}));
+  EXPECT_TRUE(ScreenAtKeyShows(
+      0, {"", "  DoH! \"gorvo-wixtel\" is no DOS 8.3 name: rename it, or map a drive onto it.", "", "<MORE>"}));
   EXPECT_EQ(ReadFileBytes("gorvo-wixtel/GORVO.CFG"), "D:\\LORD\\\r\n5\r\n\r\n0\r\n");
+  EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), OtherModules);
+}
+
+TEST_F(InstallUnderADriveMap, ADirectoryInTwoSpellingsIsRefusedAndNothingIsWritten) {
+  // LORD/ made beside lord/: which one the DOS side reaches as D:\LORD\ cannot be known.
+  fs::create_directory("LORD");
+  WriteFileBytes("LORD/LORD.EXE", "MZ");
+  WriteFileBytes("LORD/3RDPARTY.DAT", OtherModules);
+  WriteFileBytes("lord/3RDPARTY.DAT", OtherModules);
+  for (const char* typed : {"D:\\LORD\\", "d:\\lord", "lord/"}) {
+    headless.display.Press(24);
+    headless.display.Type(typed);
+    headless.display.Press(13);
+  }
+  headless.display.Press(27);
+  headless.display.Press(27);
+  EXPECT_FALSE(InstallIgm());  // had one form been taken, the install would have gone on
+  EXPECT_TRUE(ScreenShows({"  That path is....BAD!", "", "  DoH! LORD and lord both exist in " + dir.Dir() + ": remove one"}));
+  EXPECT_EQ(ReadFileBytes("igm/GORVO.CFG"), lordDir + "\r\n5\r\nline3\r\n9\r\n");
+  EXPECT_EQ(ReadFileBytes("LORD/3RDPARTY.DAT"), OtherModules);
+  EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), OtherModules);
+
+  // The IGM's own directory in two spellings is refused before anything.
+  fs::create_directory("IGM");
+  headless.display.Press(' ');
+  EXPECT_FALSE(InstallIgm());
+  EXPECT_TRUE(ScreenShows({"  DoH! IGM and igm both exist in " + dir.Dir() + ": remove one"}));
   EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), OtherModules);
 }
 

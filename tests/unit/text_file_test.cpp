@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 
 #include "sys/runtime.h"
 #include "sys/text_file.h"
+#include "sys/text_file_io.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/headless.h"
 
@@ -437,6 +439,38 @@ TEST_F(TextFileTest, FullDiskIs101) {
   FaultyFileSystem full;
   full.FailEvery("Write", ENOSPC);
   EXPECT_EQ(ErrorOf([&] { CloseFile(file); }), 101);
+}
+
+TEST_F(TextFileTest, AFailedWriteEndsTheCopyOfALongLineAtOnce) {
+  // One line of 64 MiB (sparse on disk): a copy that went on reading after the disk was full
+  // would read it all, a thousand reads.
+  constexpr uintmax_t LineLength = uintmax_t{64} << 20;
+  WriteFileBytes("list.txt", "");
+  std::filesystem::resize_file("list.txt", LineLength);
+  auto keepAll = [](std::string_view) { return true; };
+  const std::function<void(TextFile&, TextFile&)> copies[] = {
+      [&](TextFile& list, TextFile& copy) { FilterLines(list, copy, keepAll); },
+      [](TextFile& list, TextFile& copy) {
+        ShortText start;
+        ReadLineStart(list, start);
+        WriteText(copy, start);
+        CopyRestOfLine(list, copy);
+      },
+  };
+  for (const auto& copyLines : copies) {
+    TextFile list;
+    BindFile(list, "list.txt");
+    OpenForReading(list);
+    TextFile copy;
+    BindFile(copy, "copy.txt");
+    CreateForWriting(copy);
+    FaultyFileSystem full;
+    full.FailEvery("Write", ENOSPC);
+    EXPECT_EQ(ErrorOf([&] { copyLines(list, copy); }), 101);
+    const auto reads = std::ranges::count(full.Log(), std::string("Read"));
+    EXPECT_LE(reads, 3) << "reads after the first failed write";
+    EXPECT_LT(list.BytesRead, static_cast<off_t>(4 * text_file_io::BufferSize));
+  }
 }
 
 TEST_F(TextFileTest, AnAppendCutShortByAFullDiskIsTakenBack) {

@@ -220,8 +220,23 @@ TEST_F(UninstallUnderADriveMap, ATypedDirectoryWithoutADosFormIsRefused) {
   headless.display.Press(13);
   headless.display.Press(' ');
   EXPECT_EQ(RunToEnd(UninstallIgm), -1);
-  EXPECT_TRUE(ScreenShows({"  That path is....BAD!", "", "  DoH! \"gorvo-wixtel\" is no DOS 8.3 name: rename it."}));
+  EXPECT_TRUE(ScreenShows(
+      {"  That path is....BAD!", "", "  DoH! \"gorvo-wixtel\" is no DOS 8.3 name: rename it, or map a drive onto it."}));
   EXPECT_EQ(ReadFileBytes("gorvo-wixtel/3RDPARTY.DAT"), "/x/GORVO.EXE *\r\nname\r\n");
+}
+
+TEST_F(UninstallUnderADriveMap, ADirectoryInTwoSpellingsIsRefusedAndNeitherListChanges) {
+  const std::string list = "a.exe\r\nA\r\nD:\\IGM\\GORVO.EXE *\r\n`@G`4orvo `@W`4ixtel\r\n";
+  fs::create_directory("LORD");  // made beside lord/ by someone else
+  WriteFileBytes("lord/3RDPARTY.DAT", list);
+  WriteFileBytes("LORD/3RDPARTY.DAT", list);
+  WriteFileBytes("igm/GORVO.CFG", "D:\\LORD\\\r\n5\r\n\r\n0\r\n");
+  headless.display.Press(13);  // the stored directory, asked for as the list was not found
+  headless.display.Press(' ');
+  EXPECT_EQ(RunToEnd(UninstallIgm), -1);
+  EXPECT_TRUE(ScreenShows({"  That path is....BAD!", "", "  DoH! LORD and lord both exist in " + dir.Dir() + ": remove one"}));
+  EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), list);
+  EXPECT_EQ(ReadFileBytes("LORD/3RDPARTY.DAT"), list);
 }
 
 }  // namespace

@@ -146,6 +146,94 @@ TEST_F(UntrustedDirectoryTest, AnotherUsersLinkIsRefusedAndItsTargetUntouched) {
   }
 }
 
+TEST_F(UntrustedDirectoryTest, AnotherUsersHardLinkIsNeverWrittenThrough) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  for (const Action& action : Actions) {
+    if (std::string(action.name) == "install's scan") continue;  // reading another user's file is no harm
+    Fresh();
+    ResetRuntime();
+    WriteFileBytes("victim", Secret);
+    chmod("victim", 0666);  // writable by anyone: only the rule keeps it
+    ASSERT_EQ(chown("victim", OtherUser, OtherUser), 0);
+    const std::string link = std::string("lord/") + action.file;
+    ASSERT_EQ(::link("victim", link.c_str()), 0);
+    EXPECT_EQ(RunToEnd(action.run), 5) << action.name;
+    EXPECT_TRUE(NotesSay(link + " has more than one name (a hard link) and belongs to another user: refused"))
+        << action.name << UserNotesText();
+    EXPECT_EQ(ReadFileBytes("victim"), Secret) << action.name;
+    EXPECT_EQ(Entries(), std::vector<std::string>{action.file}) << action.name;
+  }
+  // The running user's own file with two names is written as any other.
+  Fresh();
+  ResetRuntime();
+  WriteFileBytes("own", List);
+  ASSERT_EQ(::link("own", "lord/3RDPARTY.DAT"), 0);
+  EXPECT_EQ(RunToEnd([] { AddOtherPlacesEntry(); }), -1);
+  EXPECT_NE(ReadFileBytes("own"), List);
+}
+
+TEST_F(UntrustedDirectoryTest, AnotherUsersHardLinkAsTheLogOrANewFileIsNeverCut) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  WriteFileBytes("victim", Secret);
+  ASSERT_EQ(chown("victim", OtherUser, OtherUser), 0);
+  ASSERT_EQ(::link("victim", "ERROR.LOG"), 0);
+  TextFile log;
+  BindFile(log, "ERROR.LOG");
+  TryOpenForAppending(log);
+  EXPECT_EQ(TakeIoResult(), 5);
+  TryCreateForWriting(log);  // O_TRUNC: the file is looked at before it could be cut
+  EXPECT_EQ(TakeIoResult(), 5);
+  EXPECT_TRUE(NotesSay("ERROR.LOG has more than one name (a hard link) and belongs to another user: refused"));
+  EXPECT_EQ(ReadFileBytes("victim"), Secret);
+  // Read, it is a file as any other.
+  TryOpenForReading(log);
+  EXPECT_EQ(TakeIoResult(), 0);
+  CloseFile(log);
+}
+
+TEST_F(UntrustedDirectoryTest, ATemporaryNameThatIsNoFileIsRefusedBeforeAnyChange) {
+  struct Kind {
+    const char* name;
+    std::function<void(const std::string&)> make;
+  };
+  const Kind kinds[] = {
+      {"directory", [](const std::string& path) { ASSERT_TRUE(fs::create_directory(path)); }},
+      {"FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0666), 0); }},
+  };
+  Watchdog watchdog(20);
+  fs::create_directory("igm");
+  for (const Kind& kind : kinds) {
+    // Install checks GORVO.BAK before its first change.
+    Fresh();
+    ResetRuntime();
+    WriteFileBytes("lord/LORD.EXE", "MZ");
+    WriteFileBytes("lord/3RDPARTY.DAT", "a.exe\r\nA\r\n");
+    WriteFileBytes("lord/LOGNOW.TXT", "news\r\n");
+    WriteFileBytes("lord/bar.txt", "bar\r\n");
+    WriteFileBytes("igm/GORVO.CFG", dir.Dir() + "lord/\r\n5\r\nline3\r\n9\r\n");
+    kind.make("lord/GORVO.BAK");
+    headless.display.Press(13);
+    EXPECT_EQ(RunToEnd([] { InstallIgm(); }), 5) << kind.name;
+    EXPECT_EQ(UserNotesText(),
+              "vazazizi: " + dir.Dir() + "lord/GORVO.BAK is not a regular file: refused: nothing was installed\n")
+        << kind.name;
+    EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), "a.exe\r\nA\r\n") << kind.name;
+    EXPECT_EQ(ReadFileBytes("lord/LOGNOW.TXT"), "news\r\n") << kind.name;
+    EXPECT_EQ(ReadFileBytes("lord/bar.txt"), "bar\r\n") << kind.name;
+
+    // Uninstall's rewrite refuses a 3RDPARTY.HOL before it writes anything.
+    Fresh();
+    ResetRuntime();
+    WriteFileBytes("lord/3RDPARTY.DAT", List);
+    kind.make("lord/3RDPARTY.HOL");
+    EXPECT_EQ(RunToEnd(RemoveOtherPlacesEntry), 5) << kind.name;
+    EXPECT_EQ(UserNotesText(), "vazazizi: " + dir.Dir() + "lord/3RDPARTY.HOL is not a regular file: refused\n")
+        << kind.name;
+    EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), List) << kind.name;
+    EXPECT_EQ((Entries()), (std::vector<std::string>{"3RDPARTY.DAT", "3RDPARTY.HOL"})) << kind.name;
+  }
+}
+
 TEST_F(UntrustedDirectoryTest, OwnLinkIsFollowedAndStays) {
   WriteFileBytes("real.dat", List);
   ASSERT_EQ(symlink((dir.Dir() + "real.dat").c_str(), "lord/3RDPARTY.DAT"), 0);

@@ -48,10 +48,10 @@ TEST(WindowsDriveMap, TakesWindowsDirectoriesEitherSeparatorAnyCase) {
       {"lord", "D:\\XTRN\\LORD\\", "C:\\bbs\\xtrn\\lord\\", ""},  // from the current directory
       {"..\\doors\\", "E:\\", "C:\\bbs\\doors\\", ""},
       // Refusals.
-      {"C:\\bbs\\gorvo-wixtel\\", "", "", "\"gorvo-wixtel\" is no DOS 8.3 name: rename it."},
-      {"C:\\Program Files\\LORD", "", "", "\"Program Files\" is no DOS 8.3 name: rename it."},
+      {"C:\\bbs\\gorvo-wixtel\\", "", "", "\"gorvo-wixtel\" is no DOS 8.3 name: rename it, or map a drive onto it."},
+      {"C:\\Program Files\\LORD", "", "", "\"Program Files\" is no DOS 8.3 name: rename it, or map a drive onto it."},
       {"Q:\\LORD", "", "", "Drive Q: is not mapped: start me with --drive Q:=<its directory>."},
-      {"D:\\MY LORD", "", "", "\"MY LORD\" is no DOS 8.3 name: rename it."},
+      {"D:\\MY LORD", "", "", "\"MY LORD\" is no DOS 8.3 name: rename it, or map a drive onto it."},
   };
   for (const auto& c : cases) {
     const DirectoryForms forms = MapDirectory(map, c.typed, "C:\\bbs\\xtrn\\");
