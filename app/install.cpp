@@ -98,7 +98,7 @@ bool AskLordDirectory() {
     }
     WriteCodedLine("`bBAD`2!");
     WriteCodedLine("");
-    if (!forms.Refusal.empty()) WriteOwnLine("  `%DoH! " + forms.Refusal);
+    if (!forms.Refusal.empty()) WriteRefusal(forms.Refusal);
     else WriteCodedLine("  `%DoH! LORD.EXE isn't in there.  Try again!");
   }
 }
@@ -153,7 +153,7 @@ bool InstallIgm() {
   const DirectoryForms programDirectory = ProgramDirectoryForms();
   if (!programDirectory.Refusal.empty()) {
     WriteCodedLine("");
-    WriteOwnLine("  `%DoH! " + programDirectory.Refusal);
+    WriteRefusal(programDirectory.Refusal);
     WriteCodedLine("");
     MorePrompt();
     return false;

@@ -41,7 +41,7 @@ bool AskListDirectory() {
   if (!forms.Refusal.empty() || !LordFileExists("3rdparty.dat")) {
     WriteCodedLine("`bBAD`2!");
     WriteCodedLine("");
-    if (!forms.Refusal.empty()) WriteOwnLine("  `%DoH! " + forms.Refusal);
+    if (!forms.Refusal.empty()) WriteRefusal(forms.Refusal);
     else WriteCodedLine("  `%DoH! 3RDPARTY.DAT isn't in there.  Try again.");
     MorePrompt();
     return false;

@@ -4,7 +4,7 @@
 include(GNUInstallDirs)
 install(TARGETS vazazizi RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-set(VZ_MAINTAINER "VAZAZIZI maintainers <maintainers@vazazizi.invalid>")
+set(VZ_MAINTAINER "VAZAZIZI maintainers <maintainers@users.noreply.c-seed-76d463d5.example>")
 
 find_program(VZ_GZIP gzip)
 # `result` names the file to install: `source` compressed into the build directory, or as it is

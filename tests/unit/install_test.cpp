@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/directories.h"
 #include "app/igm_config.h"
@@ -213,6 +216,16 @@ TEST_F(InstallTest, ProgramDirectoryBeyondAsciiIsWrittenInTheCodePage) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 3);  // no second IGM directory
 }
 
+// The words of screen rows in order, one blank between them: a refusal that wraps reads as one.
+std::string Words(const std::vector<std::string>& rows) {
+  std::string words;
+  for (const std::string& row : rows) {
+    std::istringstream in(row);
+    for (std::string word; in >> word;) words += (words.empty() ? "" : " ") + word;
+  }
+  return words;
+}
+
 TEST_F(InstallTest, AProgramDirectoryWithAControlCharacterIsRefusedBeforeAnything) {
   WriteFileBytes("lord/3RDPARTY.DAT", OtherModules);
   const struct {
@@ -228,9 +241,7 @@ TEST_F(InstallTest, AProgramDirectoryWithAControlCharacterIsRefusedBeforeAnythin
     EXPECT_FALSE(InstallIgm()) << c.shown;
     const std::string refusal = "  DoH! " + dir.Dir() + c.shown +
                                 "/ has a control character in its name, which would break LORD's list: rename it.";
-    std::string shown;
-    for (const std::string& row : ScreenLines()) shown += row.size() == 80 ? row : row + "\n";
-    EXPECT_NE(shown.find(refusal), std::string::npos) << shown;
+    EXPECT_NE(Words(ScreenLines()).find(Words({refusal})), std::string::npos) << Words(ScreenLines());
     EXPECT_EQ(ReadFileBytes(ProgramDir + "GORVO.CFG"), lordDir + "\r\n5\r\n\r\n0\r\n") << c.shown;
     EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), OtherModules) << c.shown;
   }
@@ -326,8 +337,21 @@ TEST_F(InstallUnderADriveMap, ARefusalClearsTheRestOfItsRow) {
   EXPECT_FALSE(InstallIgm());
   // The texts of the dialogue itself clear nothing, as ever.
   EXPECT_TRUE(ScreenShows({"  That path is....BAD!" + std::string(58, '#'), std::string(80, '#'),
-                           "  DoH! \"l\x94rd\" is no DOS 8.3 name (letters beyond ASCII): rename it, or map a drive onto it."}));
+                           "  DoH! \"l\x94rd\" is no DOS 8.3 name (letters beyond ASCII): rename it, or map a",
+                           "  drive onto it."}));
   EXPECT_EQ(ReadFileBytes("igm/GORVO.CFG"), lordDir + "\r\n5\r\nline3\r\n9\r\n");
+}
+
+// A name in a refusal is shown as it is: its backticks are no colour codes.
+TEST_F(InstallUnderADriveMap, ARefusalShowsABacktickInANameAsItIs) {
+  fs::create_directory("Doors`42024");
+  headless.display.Press(24);
+  headless.display.Type(dir.Dir() + "Doors`42024");
+  headless.display.Press(13);
+  headless.display.Press(27);
+  headless.display.Press(27);
+  EXPECT_FALSE(InstallIgm());
+  EXPECT_TRUE(ScreenShows({"  DoH! \"Doors`42024\" is no DOS 8.3 name: rename it, or map a drive onto it."}));
 }
 
 TEST_F(InstallUnderADriveMap, AProgramDirectoryWithoutADosFormIsRefusedBeforeAnything) {
