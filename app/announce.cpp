@@ -1,12 +1,12 @@
 #include "app/announce.h"
 
+#include <iterator>
 #include <string>
 #include <string_view>
 
 #include "app/directories.h"
 #include "app/igm_config.h"
 #include "sys/probes.h"
-#include "sys/text_file.h"
 
 namespace vz {
 
@@ -23,45 +23,36 @@ constexpr std::string_view BarLines[] = {
     "  `%Plimb", "  `0Dr. Quell!!", "  `%Dr. Quelld", "  `0Vosk!!", "  `%Vosk", "  `2Plimb!!!!!.........",
 };
 
-void WriteLine(TextFile& file, std::string_view text) {
-  WriteText(file, text);
-  WriteLineEnd(file);
-}
-
 }  // namespace
 
+FileChange DailyNewsChange() {
+  FileChange change;
+  change.Kind = ChangeKind::Append;
+  change.Name = LordFile("LOGNOW.TXT");
+  change.Lines.assign(std::begin(DailyNewsLines), std::end(DailyNewsLines));
+  return change;
+}
+
+// The new bar: old lines 3 to 18 (empty past the old end), then the new messages.
+FileChange BarChange() {
+  FileChange change;
+  change.Kind = ChangeKind::Window;
+  change.Name = LordFile("bar.txt");
+  change.TemporaryName = LordFile("GORVO.BAK");
+  change.First = 3;
+  change.Count = 16;
+  change.Lines.assign(std::begin(BarLines), std::end(BarLines));
+  return change;
+}
+
 void AnnounceInDailyNews() {
-  const std::string newsName = LordFile("LOGNOW.TXT");
-  if (!FileExists(newsName)) return;
-  TextFile news;
-  BindFile(news, newsName);
-  OpenForAppending(news);
-  for (std::string_view line : DailyNewsLines) WriteLine(news, line);
-  CloseFile(news);
+  const FileChange news = DailyNewsChange();
+  if (FileExists(news.Name)) ApplyChange(news);
 }
 
 void AnnounceInBar() {
-  const std::string barFileName = LordFile("bar.txt");
-  if (!FileExists(barFileName)) return;
-  TextFile bar;
-  TextFile backup;
-  OpenRewrite(bar, backup, barFileName, LordFile("GORVO.BAK"));
-  // The new bar: old lines 3 to 18 (empty past the old end), then the new messages. Lines are
-  // carried over whole, however long.
-  ShortText line;
-  for (int i = 0; i < 2; ++i) {
-    ReadLineStart(bar, line);
-    SkipRestOfLine(bar);
-  }
-  for (int i = 0; i < 16; ++i) {
-    ReadLineStart(bar, line);
-    WriteText(backup, line);
-    CopyRestOfLine(bar, backup);
-  }
-  for (std::string_view message : BarLines) WriteLine(backup, message);
-  // Closed before the new bar takes its name: some systems refuse to rename over an open file.
-  CloseFile(bar);
-  CommitReplacement(backup);
+  const FileChange bar = BarChange();
+  if (FileExists(bar.Name)) ApplyChange(bar);
 }
 
 void AnnounceIgm() {

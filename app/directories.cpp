@@ -1,10 +1,14 @@
 #include "app/directories.h"
 
 #include <algorithm>
-
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "app/igm_config.h"
+#include "sys/emulator_drives.h"
 #include "sys/file_names.h"
 #include "sys/file_system.h"
 #include "sys/host_names.h"
@@ -46,6 +50,38 @@ DirectoryForms WithDosForm(DirectoryForms forms) {
   return forms;
 }
 
+// An emulator's set-up file: a few kilobytes of text, read whole. Only a regular file is read,
+// so a FIFO or a device given by mistake never blocks the start.
+bool ReadSetUpFile(std::string_view name, std::string& text, std::string& error) {
+  constexpr off_t Largest = 1 << 20;
+  FileSystem& fs = TheFileSystem();
+  const int handle = fs.Open(HostName(name), O_RDONLY | O_NOCTTY | O_NONBLOCK, 0);
+  if (handle < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  struct stat status{};
+  bool fine = fs.HandleStatus(handle, status) == 0;
+  if (!fine) error = std::strerror(errno);
+  else if (!S_ISREG(status.st_mode)) error = "not a regular file";
+  else if (status.st_size > Largest) error = "too large for an emulator's set-up (over 1 MiB)";
+  fine = fine && S_ISREG(status.st_mode) && status.st_size <= Largest;
+  char buffer[4096];
+  while (fine) {
+    const ssize_t got = fs.Read(handle, buffer, sizeof buffer);
+    if (got < 0) {
+      error = std::strerror(errno);
+      fine = false;
+    } else if (got == 0 || text.size() > static_cast<size_t>(Largest)) {
+      break;
+    } else {
+      text.append(buffer, static_cast<size_t>(got));
+    }
+  }
+  fs.Close(handle);
+  return fine;
+}
+
 // Under a map the DOS side finds a directory below the mapped one in any case: one named in two
 // spellings there is refused, as two spellings of a file are.
 DirectoryForms WithOneSpelling(DirectoryForms forms) {
@@ -57,11 +93,36 @@ DirectoryForms WithOneSpelling(DirectoryForms forms) {
 
 }  // namespace
 
+std::vector<std::string> DriveMapLines(const DriveMap& map) {
+  std::vector<std::string> lines;
+  for (const auto& [letter, root] : map.Roots) lines.push_back(std::string(1, letter) + ": = " + HostName(root));
+  return lines;
+}
+
 bool ReadDriveMap(std::span<const std::string> driveValues, const char* environmentValue, DriveMap& map,
-                  std::string& error) {
+                  std::string& error, std::string_view drivesFrom, std::vector<std::string>* notes) {
   if (environmentValue != nullptr && !ParseDriveList(environmentValue, map, error)) {
     error = std::string(DriveMapVariable) + ": " + error;
     return false;
+  }
+  if (!drivesFrom.empty()) {
+    const std::string origin = "--drives-from " + std::string(drivesFrom) + ": ";
+    std::string text;
+    EmulatorMounts mounts;
+    const char* home = std::getenv("HOME");
+    if (!ReadSetUpFile(drivesFrom, text, error) ||
+        !ReadEmulatorMounts(text, map.Style, home != nullptr ? home : "", mounts, error)) {
+      error = origin + error;
+      return false;
+    }
+    for (const std::string& drive : mounts.Drives) {
+      if (!ParseDriveArgument(drive, map, error)) {
+        error = origin + error;
+        return false;
+      }
+    }
+    if (notes != nullptr)
+      for (const std::string& note : mounts.Notes) notes->push_back(origin + note);
   }
   for (const std::string& value : driveValues) {
     if (!ParseDriveArgument(value, map, error)) {

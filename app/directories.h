@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sys/drive_map.h"
 
@@ -17,11 +18,15 @@ extern std::string InvokedAs;    // the program's name as started (argv[0])
 // The environment variable that holds a drive map for every run ("D:=/srv/bbs;C:=/x").
 constexpr const char* DriveMapVariable = "VAZAZIZI_DRIVES";
 
-// The drive map from the environment value (may be null) and the command line's --drive values
-// ("D:=/dir"); the command line's entries come last and win. False with a one-line reason when a
-// value is malformed or a directory does not exist.
+// The drive map from the environment value (may be null), the mounts of an emulator's set-up
+// file (`drivesFrom`, "" for none: --drives-from) and the command line's --drive values
+// ("D:=/dir"), each later one winning for the same letter. False with a one-line reason when a
+// value is malformed, the file cannot be read or mounts no directory, or a directory does not
+// exist. `notes` gets the file's mount lines that were skipped, one line each.
 bool ReadDriveMap(std::span<const std::string> driveValues, const char* environmentValue, DriveMap& map,
-                  std::string& error);
+                  std::string& error, std::string_view drivesFrom = {}, std::vector<std::string>* notes = nullptr);
+// The map as lines for a person: "D: = /srv/bbs/", one per drive; none for an empty map.
+std::vector<std::string> DriveMapLines(const DriveMap& map);
 
 // A typed or stored directory under the run's drive map, blanks at either end dropped (a
 // relative one is taken from the current directory, and stored absolute).

@@ -1,5 +1,7 @@
 #include "app/igm_config.h"
 
+#include <string>
+
 #include "app/directories.h"
 #include "sys/probes.h"
 #include "sys/runtime.h"
@@ -29,19 +31,16 @@ void ReadIgmConfig() {
   CloseFile(file);  // no file stays open from one menu pass to the next
 }
 
-void WriteIgmConfig(std::string_view fileName) {
-  TextFile file;
-  CreateReplacement(file, fileName, "");
-  WriteText(file, IgmConfig.LordDirectory);
-  WriteLineEnd(file);
-  WriteText(file, IgmConfig.MinimumFights);
-  WriteLineEnd(file);
-  WriteText(file, IgmConfig.Line3Text);
-  WriteLineEnd(file);
-  WriteInteger(file, IgmConfig.Line4Value);
-  WriteLineEnd(file);
-  CommitReplacement(file);
+FileChange IgmConfigChange(std::string_view fileName) {
+  FileChange change;
+  change.Kind = ChangeKind::WriteWhole;
+  change.Name = fileName;
+  change.Lines = {IgmConfig.LordDirectory, IgmConfig.MinimumFights, IgmConfig.Line3Text,
+                  std::to_string(IgmConfig.Line4Value)};
+  return change;
 }
+
+void WriteIgmConfig(std::string_view fileName) { ApplyChange(IgmConfigChange(fileName)); }
 
 void ResetInstallerState() {
   IgmConfig = IgmConfiguration{};

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "sys/file_change.h"
 #include "sys/short_text.h"
 
 namespace vz {
@@ -27,6 +28,8 @@ extern int16_t SelectedItem;   // where the menu's check mark stands, kept for t
 void ReadIgmConfig();
 // Writes the four values of IgmConfig as the file's four lines, replacing it safely.
 void WriteIgmConfig(std::string_view fileName);
+// That change, described: the file written whole.
+FileChange IgmConfigChange(std::string_view fileName);
 
 // Back to the state of a fresh run (for tests).
 void ResetInstallerState();

@@ -27,15 +27,25 @@ bool AlreadyInstalled = false;
 
 namespace {
 
-ShortText NewEntryCommand;
-ShortText NewEntryName;
+std::string EntryDirectory;  // the program's directory as LORD's list shows it
+
+}  // namespace
 
 // Every file Install changes from here on is checked before the first change, so that a file
 // it cannot change stops it with nothing changed rather than half installed.
-void CheckInstallCanChange() {
+void CheckInstallCanChange(bool announcing) {
   CheckChangeable(LordFile("3rdparty.dat"), "");
+  if (!announcing) return;
   if (LordFileExists("LOGNOW.TXT")) CheckChangeable(LordFile("LOGNOW.TXT"), "");
   if (LordFileExists("bar.txt")) CheckChangeable(LordFile("bar.txt"), LordFile("GORVO.BAK"));
+}
+
+FileChange NewEntryChange(std::string_view programDirectoryText) {
+  FileChange change;
+  change.Kind = ChangeKind::Append;
+  change.Name = LordFile("3rdparty.dat");
+  change.Lines = {Cut(IgmEntryCommand(programDirectoryText)), std::string(IgmEntryName)};
+  return change;
 }
 
 // Without a drive map the paths written are this system's, right for a LORD that runs here. A
@@ -48,8 +58,6 @@ void NoteDosProgramWithoutADriveMap() {
               "under dosemu2 or DOSBox, uninstall and install again with the emulator's drives, as in "
               "--drive D:=/srv/bbs (see --help)");
 }
-
-}  // namespace
 
 void ProgressDot() {
   WaitHundredths(10);
@@ -128,17 +136,14 @@ void FindOtherPlacesEntry() {
 
 void AddOtherPlacesEntry() {
   WriteCodedLine("");
-  TextFile file;
-  BindFile(file, LordFile("3rdparty.dat"));
-  OpenForAppending(file);
-  WriteCodedLine(Cut("  `0Adding Line 1: `%" + NewEntryCommand));
-  WriteText(file, NewEntryCommand);
-  WriteLineEnd(file);
+  const FileChange change = NewEntryChange(EntryDirectory);
+  ChangeInProgress files;
+  BeginChange(files, change);
+  WriteCodedLine(Cut("  `0Adding Line 1: `%" + change.Lines[0]));
   WaitHundredths(20);
-  WriteCodedLine("  `0Adding Line 2: `%" + NewEntryName);
-  WriteText(file, NewEntryName);
-  WriteLineEnd(file);
-  CloseFile(file);
+  WriteCodedLine("  `0Adding Line 2: `%" + change.Lines[1]);
+  WriteChange(files, change);
+  EndChange(files, change);
   WaitHundredths(20);
 }
 
@@ -189,8 +194,7 @@ bool InstallIgm() {
 
   WriteCodedLine("  `%Everything looks good!");
   WaitHundredths(40);
-  NewEntryCommand = Cut(IgmEntryCommand(programDirectory.Text));
-  NewEntryName = IgmEntryName;
+  EntryDirectory = programDirectory.Text;
   WriteCodedLine(Cut("  `8Opening " + IgmConfig.LordDirectory + "3RDPARTY.DAT..."));
 
   if (!LordFileExists("3rdparty.dat")) {  // gone since the first look
@@ -200,7 +204,7 @@ bool InstallIgm() {
     MorePrompt();
     return false;
   }
-  CheckInstallCanChange();
+  CheckInstallCanChange(/*announcing=*/true);  // the question comes after the entry
   AddOtherPlacesEntry();
   listLock.Release();
   NoteDosProgramWithoutADriveMap();

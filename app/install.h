@@ -5,7 +5,10 @@
 // comment.
 #pragma once
 
+#include <string_view>
+
 #include "app/other_places_entry.h"
+#include "sys/file_change.h"
 
 namespace vz {
 
@@ -24,6 +27,17 @@ void AddOtherPlacesEntry();
 void LoadLordDirectory();
 // A tenth of a second, then a dot.
 void ProgressDot();
+
+// The module's two lines for LORD's list, for the program's directory as LORD's list shows it
+// (ProgramDirectoryForms().Text), appended to 3RDPARTY.DAT.
+FileChange NewEntryChange(std::string_view programDirectoryText);
+// Every file an install changes (the news and the bar only when `announcing` may follow),
+// checked before the first change: ends the program with error 5 and a note naming the file
+// when one cannot be changed.
+void CheckInstallCanChange(bool announcing);
+// After an install without a drive map whose LORD.EXE is a DOS program: a note for the user
+// that the paths written are this system's, and how to give the map.
+void NoteDosProgramWithoutADriveMap();
 
 extern bool AlreadyInstalled;
 

@@ -1,4 +1,5 @@
-// The program's entry: the command line, then the installer's main procedure on the terminal.
+// The program's entry: the command line, then the installer's main procedure on the terminal, or
+// the action the command line names without it.
 #include <cstdlib>
 #include <span>
 
@@ -11,6 +12,8 @@ int main(int argc, char** argv) {
   const auto arguments = std::span<const char* const>(argv, static_cast<size_t>(argc)).subspan(argc > 0 ? 1 : 0);
   const vz::StartRequest start =
       vz::PrepareStart(arguments, argc > 0 ? argv[0] : nullptr, std::getenv(vz::DriveMapVariable));
-  if (start.ExitCode) return *start.ExitCode;
-  return vz::RunOnTerminal(vz::RunInstaller, start.Encoding);
+  // An action named on the command line is decided here, before the terminal is taken.
+  return vz::RunStart(start, [](const vz::StartRequest& request) {
+    return vz::RunOnTerminal(vz::RunInstaller, request.Encoding);
+  });
 }

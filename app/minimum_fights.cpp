@@ -42,8 +42,13 @@ void SetMinimumFights() {
   }
   WritePiped("|B0");
   CursorOff();
+  ApplyChange(MinimumFightsChange());
+}
+
+FileChange MinimumFightsChange() {
+  // Only an empty value is replaced ("1"); the field lets only digits through.
   if (IgmConfig.MinimumFights.empty()) IgmConfig.MinimumFights.push_back('1');
-  WriteIgmConfig("gorvo.cfg");
+  return IgmConfigChange("gorvo.cfg");
 }
 
 }  // namespace vz

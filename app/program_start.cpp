@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/directories.h"
+#include "app/scripted_actions.h"
 #include "sys/file_rights.h"
 #include "sys/visible_text.h"
 
@@ -27,21 +29,33 @@ int Refuse(const std::string& reason, int exitCode) {
 
 StartRequest PrepareStart(std::span<const char* const> arguments, const char* invokedAs, const char* driveVariable) {
   const CommandLine line = ParseCommandLine(arguments);
+  // Scripts tell a wrong command line from a run-time error 2 by its own code.
+  const int usage = line.ActionNamed ? UsageExitCode : 2;
   switch (line.Action) {
-    case CommandAction::Help: return {Print(HelpText(), stdout, 0), {}};
-    case CommandAction::Version: return {Print(VersionText(), stdout, 0), {}};
-    case CommandAction::Fail: return {Refuse(line.Error, 2), {}};
+    case CommandAction::Help: return {Print(HelpText(), stdout, 0), {}, {}};
+    case CommandAction::Version: return {Print(VersionText(), stdout, 0), {}, {}};
+    case CommandAction::Fail: return {Refuse(line.Error, usage), {}, {}};
     case CommandAction::Run: break;
   }
   // Whose rights the file work has is settled before the first file is looked at: run by root
   // in a module directory that another user owns, that user's. Never root's when that fails.
   std::string error;
-  if (!TakeDirectoryOwnersRights(".", error)) return {Refuse(error, 5), {}};
+  if (!TakeDirectoryOwnersRights(".", error)) return {Refuse(error, 5), {}, {}};
   // A malformed drive map is refused before the terminal is taken: nothing is shown or written.
-  if (!ReadDriveMap(line.Drives, driveVariable, Drives, error))
-    return {Refuse(error, 2), {}};
+  std::vector<std::string> notes;
+  if (!ReadDriveMap(line.Drives, driveVariable, Drives, error, line.DrivesFrom, &notes))
+    return {Refuse(error, usage), {}, {}};
+  std::string said;
+  for (const std::string& note : notes) said += "vazazizi: " + VisibleText(note) + "\n";
+  Print(said, stderr, 0);
   InvokedAs = invokedAs != nullptr ? invokedAs : "";
-  return {std::nullopt, line.Encoding};
+  return {std::nullopt, line.Encoding, line.Script};
+}
+
+int RunStart(const StartRequest& start, int (*interactive)(const StartRequest&)) {
+  if (start.ExitCode) return *start.ExitCode;
+  if (start.Script.Action != ScriptedAction::None) return RunScripted(start.Script);
+  return interactive(start);
 }
 
 }  // namespace vz

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 
+#include "app/command_line.h"
 #include "console/glyph_encoding.h"
 
 namespace vz {
@@ -12,13 +13,20 @@ namespace vz {
 struct StartRequest {
   std::optional<int> ExitCode;            // set: end now with it (help, version, a wrong option or map)
   std::optional<GlyphEncoding> Encoding;  // forced by --encoding
+  ScriptedRequest Script;                 // an action named: done without the screen (RunScripted)
 };
+
+// What main() does with a prepared start: ends it, runs the named action without the screen, or
+// runs `interactive` (the installer on the terminal or console).
+int RunStart(const StartRequest& start, int (*interactive)(const StartRequest&));
 
 // `arguments` without the program's name, `invokedAs` the name as started, `driveVariable` the
 // value of VAZAZIZI_DRIVES (null when unset); all UTF-8. Help and the version go to standard
-// output, a wrong option or drive map to standard error, as one line (exit code 2); otherwise
-// the rights of the file work are settled (TakeDirectoryOwnersRights for the current directory:
-// exit code 5 when they cannot be), and the run's drive map and InvokedAs are set.
+// output, a wrong option or drive map to standard error, as one line (exit code 2, or 64 when the
+// command line names an action); otherwise the rights of the file work are settled
+// (TakeDirectoryOwnersRights for the current directory: exit code 5 when they cannot be), the
+// run's drive map and InvokedAs are set, and the mount lines that --drives-from skipped are said
+// on standard error.
 StartRequest PrepareStart(std::span<const char* const> arguments, const char* invokedAs, const char* driveVariable);
 
 }  // namespace vz

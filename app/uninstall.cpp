@@ -52,14 +52,34 @@ bool AskListDirectory() {
   return true;
 }
 
+LineRule EntryRemovalRule() {
+  // A command line waits for its name line, which may show the entry to be the module's.
+  return [recogniser = OwnEntryRecogniser(), previous = ListLine::Name](std::string_view line) mutable {
+    const ListLine kind = recogniser.Next(line);
+    const bool found = kind == ListLine::IgmCommand || (kind == ListLine::IgmName && previous == ListLine::Command);
+    previous = kind;
+    switch (kind) {
+      case ListLine::Command: return LineVerdict{LineFate::Hold, found};
+      case ListLine::IgmCommand: return LineVerdict{LineFate::Drop, found};
+      case ListLine::IgmName: return LineVerdict{LineFate::DropWithHeld, found};
+      default: return LineVerdict{LineFate::Keep, found};
+    }
+  };
+}
+
+FileChange EntryRemovalChange() {
+  FileChange change;
+  change.Kind = ChangeKind::Filter;
+  change.Name = LordFile("3RDPARTY.DAT");
+  change.TemporaryName = LordFile("3RDPARTY.HOL");
+  change.Rule = EntryRemovalRule();
+  return change;
+}
+
 void RemoveOtherPlacesEntry() {
-  // The list is locked, read as it is now and copied; lines appended meanwhile by LORD or
-  // another program are carried over when the copy takes its place.
-  TextFile list;
-  TextFile copy;
-  OpenRewrite(list, copy, LordFile("3RDPARTY.DAT"), LordFile("3RDPARTY.HOL"));
-  IgmEntryRecogniser recogniser = OwnEntryRecogniser();
-  ListLine previous = ListLine::Name;
+  const FileChange change = EntryRemovalChange();
+  ChangeInProgress files;
+  BeginChange(files, change);
   int64_t entryCount = 0;
   EntryFound = false;
   // Every line is shown and numbered by its first 255 characters, which are also what is
@@ -67,34 +87,32 @@ void RemoveOtherPlacesEntry() {
   // which may show the entry to be the module's.
   {
     ScrollingListing listing("  `2(`0", "`2) ");
-    auto keep = [&](std::string_view line) {
+    WriteChange(files, change, [&](std::string_view line, const LineVerdict& verdict) {
       listing.WriteLine(++entryCount, line);
-      const ListLine kind = recogniser.Next(line);
-      const bool found = kind == ListLine::IgmCommand || (kind == ListLine::IgmName && previous == ListLine::Command);
-      previous = kind;
-      if (found) {
+      if (verdict.Found) {
         listing.WriteLine("  `4** `%RADD!  I found it... `4**");
         EntryFound = true;
       }
-      switch (kind) {
-        case ListLine::Command: return LineFate::Hold;
-        case ListLine::IgmCommand: return LineFate::Drop;
-        case ListLine::IgmName: return LineFate::DropWithHeld;
-        default: return LineFate::Keep;
-      }
-    };
-    FilterLines(list, copy, keep);
+    });
   }
-  // The copy replaces the list in one step: the list is never erased first. The list is closed
-  // before, as some systems refuse to rename over an open file.
-  CloseFile(list);
-  CommitReplacement(copy);
+  EndChange(files, change);
+}
+
+std::vector<DeletedFile> AutoDeletionFiles() {
+  std::vector<DeletedFile> files;
+  for (const char* name : {"gorvo.exe", "gorvo.doc", "file_id.diz", "3rdparty.txt", "gorvo.cfg"})
+    files.push_back({name, name});
+  files.push_back({IgmConfig.LordDirectory + "gorvo.dat", LordFile("gorvo.dat")});
+  return files;
 }
 
 void DeleteWithNotice(std::string_view fileName, std::string_view systemName) {
   WriteCoded(Cut("  `9Deleting `%\"" + std::string(fileName) + "\"...."));
   WaitHundredths(10);
-  EraseIfExists(systemName.empty() ? fileName : systemName);
+  FileChange erase;
+  erase.Kind = ChangeKind::Erase;
+  erase.Name = systemName.empty() ? fileName : systemName;
+  ApplyChange(erase);
   WriteCodedLine("`9Spanked!");
 }
 
@@ -109,9 +127,7 @@ void AutoDelete() {
   WriteCodedLine(std::string(1, static_cast<char>(MenuChoice)));
   WriteCodedLine("");
   if (MenuChoice != '*') return;
-  for (std::string_view name : {"gorvo.exe", "gorvo.doc", "file_id.diz", "3rdparty.txt", "gorvo.cfg"})
-    DeleteWithNotice(name);
-  DeleteWithNotice(IgmConfig.LordDirectory + "gorvo.dat", LordFile("gorvo.dat"));
+  for (const DeletedFile& file : AutoDeletionFiles()) DeleteWithNotice(file.Shown, file.Name);
   WriteCodedLine("");
   WriteCodedLine("  `%Thanks for nuthing. `2(`0jerk`2) =p");
   WriteCodedLine("");

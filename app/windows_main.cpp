@@ -42,6 +42,5 @@ int main() {
   const std::optional<std::string> drives = Variable(vz::DriveMapVariable);
   const vz::StartRequest start =
       vz::PrepareStart(given, pointers.empty() ? nullptr : pointers[0], drives ? drives->c_str() : nullptr);
-  if (start.ExitCode) return *start.ExitCode;
-  return vz::RunOnWindowsConsole(vz::RunInstaller);
+  return vz::RunStart(start, [](const vz::StartRequest&) { return vz::RunOnWindowsConsole(vz::RunInstaller); });
 }

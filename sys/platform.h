@@ -81,6 +81,10 @@ bool RunningProgramPath(std::string& path);
 // is not. False when a component has no short form; `dosForm` is then unchanged.
 bool DosFormOfDirectory(std::string_view directory, std::string& dosForm);
 
+// Standard output passes its bytes as they are from here on: a diff's CR LF lines must reach
+// `patch` unchanged (Windows' text mode would write LF as CR LF).
+void KeepOutputBytes();
+
 // The process holding the advisory lock on the file or directory (device, inode), and its
 // program's name, as far as the system tells (Linux: /proc/locks); false when it cannot.
 bool LockHolderOf(dev_t device, ino_t inode, int& pid, std::string& program);

@@ -146,6 +146,8 @@ uid_t PosixFileSystem::RunningUser() { return FileAccessUser(); }
 // The module's directory is where the program was started from, as typed: see ProgramDirectory.
 bool RunningProgramPath(std::string&) { return false; }
 
+void KeepOutputBytes() {}  // POSIX output has no text mode
+
 // Without a drive map a DOS program here sees this system's own paths.
 bool DosFormOfDirectory(std::string_view directory, std::string& dosForm) {
   dosForm = directory;

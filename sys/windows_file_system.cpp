@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <utility>
 #include <vector>
 #include <io.h>
@@ -475,6 +477,11 @@ int WindowsFileSystem::TryLock(int handle) {
 bool LockHolderOf(dev_t, ino_t, int&, std::string&) { return false; }
 
 uid_t WindowsFileSystem::RunningUser() { return RunningOwner; }
+
+void KeepOutputBytes() {
+  std::fflush(stdout);
+  _setmode(_fileno(stdout), _O_BINARY);
+}
 
 bool RunningProgramPath(std::string& path) {
   std::wstring name(MAX_PATH, L'\0');

@@ -357,6 +357,32 @@ TEST_F(WindowsEndToEnd, OptionsAnswerWithoutTheConsole) {
   EXPECT_EQ(Read(sandbox.Root() / "Gorvo Wixtel/GORVO.CFG"), sandbox.Config());
 }
 
+// The actions for scripts need no console: plain lines (CR LF, a text stream), a dry run's diff
+// byte for byte (its lines keep their CR LF, the others end in LF), the same exit codes.
+TEST_F(WindowsEndToEnd, ActionsAnswerWithoutTheConsole) {
+  WineSandbox sandbox("gorvo");
+  const fs::path output = sandbox.Root() / "output.txt";
+  auto run = [&](const std::string& arguments) {
+    const std::string command = "cd '" + (sandbox.Root() / "gorvo").string() + "' && WINEDEBUG=-all '" + Wine() +
+                                "' vazazizi.exe " + arguments + " </dev/null >'" + output.string() + "' 2>/dev/null";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(run("status"), 1);
+  EXPECT_NE(Read(output).find("\r\nnot installed\r\n"), std::string::npos) << Read(output);
+  EXPECT_EQ(run("fights 7 --dry-run"), 0);
+  const std::string name = sandbox.WindowsPath("gorvo") + "\\GORVO.CFG";
+  EXPECT_EQ(Read(output), "--- " + name + "\n+++ " + name + "\n@@ -1,4 +1,4 @@\n " + sandbox.LordDir() +
+                              "\r\n-5\r\n+7\r\n \r\n 0\r\n");
+  EXPECT_EQ(run("install"), 0);
+  EXPECT_EQ(Read(sandbox.Root() / "lord/3RDPARTY.DAT"),
+            OtherPlaces + sandbox.WindowsPath("gorvo") + "\\GORVO.EXE *\r\n`@G`4orvo `@W`4ixtel\r\n");
+  EXPECT_EQ(run("install"), 65);
+  EXPECT_EQ(run("uninstall"), 0);
+  EXPECT_EQ(Read(sandbox.Root() / "lord/3RDPARTY.DAT"), OtherPlaces);
+  EXPECT_EQ(run("uninstall"), 1);
+}
+
 TEST_F(WindowsEndToEnd, RedirectedInputGetsOneLineAndExitCode1) {
   WineSandbox sandbox;
   const fs::path errors = sandbox.Root() / "stderr.txt";

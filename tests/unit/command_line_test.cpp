@@ -85,3 +85,72 @@ TEST(TerminalProgram, TermsThatCannotShowTheScreen) {
 
 }  // namespace
 }  // namespace vz
+
+namespace vz {
+namespace {
+
+TEST(CommandLine, ActionsAndTheirOptions) {
+  struct {
+    std::vector<const char*> arguments;
+    ScriptedAction action;
+    std::optional<std::string> lord;
+    bool announce, deleteFiles, dryRun;
+    std::string fights;
+  } const cases[] = {
+      {{"status"}, ScriptedAction::Status, std::nullopt, false, false, false, ""},
+      {{"install", "--lord", "/srv/lord", "--announce"}, ScriptedAction::Install, "/srv/lord", true, false, false, ""},
+      {{"--drive=D:=/srv", "install", "--dry-run", "--lord=D:\\LORD\\"}, ScriptedAction::Install, "D:\\LORD\\", false,
+       false, true, ""},
+      {{"uninstall", "--delete-files"}, ScriptedAction::Uninstall, std::nullopt, false, true, false, ""},
+      {{"fights", "42", "--dry-run"}, ScriptedAction::Fights, std::nullopt, false, false, true, "42"},
+      {{"fights", "--", "7"}, ScriptedAction::Fights, std::nullopt, false, false, false, "7"},
+      {{"--drives-from", "dosbox.conf"}, ScriptedAction::None, std::nullopt, false, false, false, ""},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = Parse(c.arguments);
+    EXPECT_EQ(line.Action, CommandAction::Run) << line.Error;
+    EXPECT_EQ(line.Script.Action, c.action) << c.arguments[0];
+    EXPECT_EQ(line.ActionNamed, c.action != ScriptedAction::None);
+    EXPECT_EQ(line.Script.Lord, c.lord);
+    EXPECT_EQ(line.Script.Announce, c.announce);
+    EXPECT_EQ(line.Script.DeleteFiles, c.deleteFiles);
+    EXPECT_EQ(line.Script.DryRun, c.dryRun);
+    EXPECT_EQ(line.Script.Fights, c.fights);
+  }
+  EXPECT_EQ(Parse({"--drives-from", "dosbox.conf"}).DrivesFrom, "dosbox.conf");
+  EXPECT_EQ(Parse({"status", "--help"}).Action, CommandAction::Help);  // help wins
+}
+
+TEST(CommandLine, WrongActionArgumentsNameWhatIsWrong) {
+  struct {
+    std::vector<const char*> arguments;
+    const char* named;
+    bool actionNamed;  // the usage error of an action (its own exit code)
+  } const cases[] = {
+      {{"instal"}, "unknown action 'instal'", false},
+      {{"STATUS"}, "unknown action 'STATUS'", false},
+      {{"fights"}, "'fights' needs", true},
+      {{"fights", "1234"}, "'1234'", true},
+      {{"fights", "-1"}, "'-1'", true},
+      {{"fights", "1x"}, "'1x'", true},
+      {{"fights", "5", "6"}, "unexpected argument '6'", true},
+      {{"status", "now"}, "unexpected argument 'now'", true},
+      {{"status", "--dry-run"}, "'--dry-run' belongs to", true},
+      {{"--dry-run"}, "'--dry-run' belongs to", false},
+      {{"install", "--delete-files"}, "'--delete-files' belongs to 'uninstall'", true},
+      {{"uninstall", "--announce"}, "'--announce' belongs to 'install'", true},
+      {{"fights", "5", "--lord", "/x"}, "'--lord' belongs to 'install'", true},
+      {{"install", "--lord="}, "'--lord' needs LORD's directory", true},
+      {{"install", "--dry-run=yes"}, "'--dry-run' takes no value", true},
+      {{"--drives-from="}, "'--drives-from' needs a file name", false},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = Parse(c.arguments);
+    EXPECT_EQ(line.Action, CommandAction::Fail) << c.named;
+    EXPECT_NE(line.Error.find(c.named), std::string::npos) << line.Error;
+    EXPECT_EQ(line.ActionNamed, c.actionNamed) << c.named;
+  }
+}
+
+}  // namespace
+}  // namespace vz

@@ -51,6 +51,45 @@ TEST(ReadDriveMap, FromTheEnvironmentThenTheCommandLine) {
   }
 }
 
+TEST(ReadDriveMap, FromAnEmulatorsSetUpFileUnderTheCommandLine) {
+  TempDirectory dir;
+  const std::string a = dir.Dir() + "a";
+  const std::string b = dir.Dir() + "b";
+  std::filesystem::create_directory(a);
+  std::filesystem::create_directory(b);
+  WriteFileBytes(dir.Path() / "dosbox.conf",
+                 "[autoexec]\nmount c " + a + "\nmount d \"" + b + "\"\nimgmount e /x.iso -t iso\n");
+  WriteFileBytes(dir.Path() / "missing.conf", "[autoexec]\nmount c " + a + "/gone\n");
+  WriteFileBytes(dir.Path() / "none.bat", "@echo off\r\n");
+  struct {
+    std::string file;
+    std::vector<std::string> drives;
+    std::map<char, std::string> roots;
+    std::string error;  // part of the one-line refusal; "" when accepted
+    size_t notes;
+  } const cases[] = {
+      {"dosbox.conf", {}, {{'C', a + "/"}, {'D', b + "/"}}, "", 1},
+      {"dosbox.conf", {"D:=" + a}, {{'C', a + "/"}, {'D', a + "/"}}, "", 1},  // --drive wins
+      {"missing.conf", {}, {}, "drive C:=" + a + "/gone/: no such directory", 0},
+      {"none.bat", {}, {}, "--drives-from none.bat: no drive is redirected", 0},
+      {"nowhere.conf", {}, {}, "--drives-from nowhere.conf: No such file", 0},
+      {".", {}, {}, "--drives-from .: not a regular file", 0},
+  };
+  for (const auto& c : cases) {
+    DriveMap map;
+    std::string error;
+    std::vector<std::string> notes;
+    const bool accepted = ReadDriveMap(c.drives, nullptr, map, error, c.file, &notes);
+    EXPECT_EQ(accepted, c.error.empty()) << c.file << ": " << error;
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    if (accepted) {
+      EXPECT_EQ(map.Roots, c.roots) << c.file;
+    }
+    EXPECT_EQ(notes.size(), c.notes) << c.file;
+    for (const std::string& note : notes) EXPECT_TRUE(note.starts_with("--drives-from " + c.file + ": line ")) << note;
+  }
+}
+
 TEST(HostNames, CodePage437TextAndUtf8NamesBothWays) {
   struct {
     const char* text;

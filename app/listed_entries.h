@@ -1,0 +1,22 @@
+// The module's entries in LORD's list (3RDPARTY.DAT) with their line numbers, as Install and
+// Uninstall tell them from the others: what `status` lists, what makes `install` say "already
+// installed" and what `uninstall` takes out.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vz {
+
+struct ListedEntry {
+  long long CommandLine = 0;  // counted from 1; the name is on the next line
+  std::string Command;        // each line's first 255 characters
+  std::string Name;
+};
+
+// Every entry of the module in the list `listFile` (this system's name), in order. Automatic: a
+// list that cannot be read ends the program with its run-time error.
+std::vector<ListedEntry> FindListedEntries(std::string_view listFile);
+
+}  // namespace vz
