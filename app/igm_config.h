@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/short_text.h"
 #include "sys/file_change.h"
-#include "sys/short_text.h"
 
 namespace vz {
 

@@ -4,9 +4,9 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "base/short_text.h"
 #include "console/coded_writer.h"
 #include "console/console.h"
-#include "sys/short_text.h"
 
 namespace vz {
 

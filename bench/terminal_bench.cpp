@@ -15,8 +15,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "base/cp437_glyphs.h"
 #include "console/console.h"
-#include "console/cp437_glyphs.h"
 #include "console/terminal_display.h"
 #include "sys/clock.h"
 #include "sys/runtime.h"

@@ -6,7 +6,7 @@
 #include <csignal>
 #include <string>
 
-#include "console/cp437_glyphs.h"
+#include "base/cp437_glyphs.h"
 #include "sys/runtime.h"
 
 namespace vz {

@@ -8,11 +8,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "base/word_scan.h"
 #include "sys/file_names.h"
 #include "sys/file_rights.h"
 #include "sys/file_system.h"
 #include "sys/text_file_io.h"
-#include "sys/word_scan.h"
 
 namespace vz {
 

@@ -22,9 +22,9 @@
 
 #include <sys/stat.h>
 
+#include "base/short_text.h"
 #include "sys/file_lock.h"
 #include "sys/runtime.h"
-#include "sys/short_text.h"
 
 namespace vz {
 

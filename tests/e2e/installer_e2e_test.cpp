@@ -14,7 +14,7 @@
 
 #include <sys/stat.h>
 
-#include "console/cp437_glyphs.h"
+#include "base/cp437_glyphs.h"
 
 #include "tests/e2e/igm_sandbox.h"
 #include "tests/e2e/pty_session.h"

@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 #include <vterm.h>
 
-#include "console/cp437_glyphs.h"
+#include "base/cp437_glyphs.h"
 #include "tests/e2e/pty_session.h"
 
 namespace vz::e2e {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/cp437_glyphs.h"
+#include "base/cp437_glyphs.h"
 #include "console/glyph_encoding.h"
 #include "console/terminal_renderer.h"
 
