@@ -13,13 +13,13 @@
 #include "console/console.h"
 #include "console/edit_field.h"
 #include "console/pipe_codes.h"
+#include "console/screen_save.h"
 #include "console/scrolling_listing.h"
 #include "sys/clock.h"
 #include "sys/file_lock.h"
 #include "sys/host_names.h"
 #include "sys/probes.h"
 #include "sys/text_file.h"
-#include "sys/video.h"
 
 namespace vz {
 

@@ -16,9 +16,9 @@
 #include "console/ansi_sequence.h"
 #include "console/coded_writer.h"
 #include "console/console.h"
+#include "console/screen_save.h"
 #include "console/scrolling_listing.h"
 #include "sys/runtime.h"
-#include "sys/video.h"
 #include "tests/support/headless.h"
 #include "tests/support/installer_fixture.h"
 

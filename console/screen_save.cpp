@@ -1,4 +1,4 @@
-#include "sys/video.h"
+#include "console/screen_save.h"
 
 #include "console/console.h"
 
