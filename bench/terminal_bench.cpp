@@ -17,7 +17,7 @@
 
 #include "base/cp437_glyphs.h"
 #include "console/console.h"
-#include "console/terminal_display.h"
+#include "console/posix/terminal_display.h"
 #include "sys/clock.h"
 #include "sys/runtime.h"
 

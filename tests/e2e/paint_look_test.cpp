@@ -14,8 +14,8 @@
 #include "console/coded_writer.h"
 #include "console/console.h"
 #include "console/crunched_image.h"
+#include "console/posix/terminal_renderer.h"
 #include "console/screen_images.h"
-#include "console/terminal_renderer.h"
 #include "tests/support/headless.h"
 
 namespace vz {

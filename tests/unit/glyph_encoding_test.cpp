@@ -4,7 +4,7 @@
 
 #include "base/cp437_glyphs.h"
 #include "console/glyph_encoding.h"
-#include "console/terminal_renderer.h"
+#include "console/posix/terminal_renderer.h"
 
 namespace vz {
 namespace {

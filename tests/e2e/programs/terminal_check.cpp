@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/posix/terminal_program.h"
 #include "console/screen_save.h"
-#include "console/terminal_program.h"
 #include "sys/clock.h"
 #include "sys/runtime.h"
 
