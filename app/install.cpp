@@ -4,10 +4,10 @@
 #include <string>
 
 #include "app/announce.h"
+#include "app/dialogue.h"
 #include "app/directories.h"
 #include "app/igm_config.h"
 #include "app/main_menu.h"
-#include "app/messages.h"
 #include "app/other_places_entry.h"
 #include "console/coded_writer.h"
 #include "console/console.h"

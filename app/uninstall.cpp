@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string>
 
+#include "app/dialogue.h"
 #include "app/directories.h"
 #include "app/igm_config.h"
 #include "app/install.h"
 #include "app/main_menu.h"
-#include "app/messages.h"
 #include "app/other_places_entry.h"
 #include "console/coded_writer.h"
 #include "console/console.h"
