@@ -7,7 +7,7 @@ list(TRANSFORM vz_host_sources PREPEND ${CMAKE_SOURCE_DIR}/)
 add_custom_command(
   OUTPUT ${VZ_CRUNCH_SCREEN}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host
-  COMMAND ${VZ_HOST_CXX} -std=c++20 -O1 -I${CMAKE_SOURCE_DIR} ${vz_host_sources} -o ${VZ_CRUNCH_SCREEN}
+  COMMAND ${VZ_HOST_CXX} -std=c++20 -O1 -I${CMAKE_BINARY_DIR}/layers/tools ${vz_host_sources} -o ${VZ_CRUNCH_SCREEN}
   DEPENDS ${vz_host_sources}
   COMMENT "Building crunch_screen for the build machine"
   VERBATIM)

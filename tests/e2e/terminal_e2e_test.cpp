@@ -10,7 +10,7 @@
 #include <vterm.h>
 
 #include "base/cp437_glyphs.h"
-#include "tests/e2e/pty_session.h"
+#include "tests/support/pty_session.h"
 
 namespace vz::e2e {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/e2e/pty_session.h"
+#include "tests/support/pty_session.h"
 
 #include "base/cp437_glyphs.h"
 
