@@ -8,13 +8,13 @@
 #include <sys/stat.h>
 
 #include "app/igm_config.h"
+#include "base/visible_text.h"
 #include "sys/emulator_drives.h"
 #include "sys/file_names.h"
 #include "sys/file_system.h"
 #include "sys/host_names.h"
 #include "sys/platform.h"
 #include "sys/probes.h"
-#include "sys/visible_text.h"
 
 namespace vz {
 

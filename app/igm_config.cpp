@@ -31,6 +31,15 @@ void ReadIgmConfig() {
   CloseFile(file);  // no file stays open from one menu pass to the next
 }
 
+void LoadLordDirectory() {
+  if (!FileExists(ProgramDir + "GORVO.CFG")) return;  // ProgramDir is this system's own name
+  TextFile file;
+  BindFile(file, ProgramDir + "GORVO.CFG");
+  OpenForReading(file);
+  ReadLine(file, IgmConfig.LordDirectory);
+  CloseFile(file);
+}
+
 FileChange IgmConfigChange(std::string_view fileName) {
   FileChange change;
   change.Kind = ChangeKind::WriteWhole;

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/short_text.h"
 #include "sys/file_change.h"
-#include "sys/short_text.h"
 
 namespace vz {
 
@@ -26,6 +26,8 @@ extern int16_t SelectedItem;   // where the menu's check mark stands, kept for t
 
 // Fills IgmConfig from "GORVO.CFG" in the current directory.
 void ReadIgmConfig();
+// LORD's directory as stored in the program directory's GORVO.CFG, when there is one.
+void LoadLordDirectory();
 // Writes the four values of IgmConfig as the file's four lines, replacing it safely.
 void WriteIgmConfig(std::string_view fileName);
 // That change, described: the file written whole.

@@ -4,22 +4,19 @@
 #include <string>
 
 #include "app/announce.h"
+#include "app/dialogue.h"
 #include "app/directories.h"
 #include "app/igm_config.h"
-#include "app/main_menu.h"
-#include "app/messages.h"
+#include "app/listed_entries.h"
 #include "app/other_places_entry.h"
 #include "console/coded_writer.h"
 #include "console/console.h"
-#include "console/edit_field.h"
-#include "console/pipe_codes.h"
 #include "console/scrolling_listing.h"
 #include "sys/clock.h"
 #include "sys/file_lock.h"
 #include "sys/host_names.h"
 #include "sys/probes.h"
 #include "sys/text_file.h"
-#include "sys/video.h"
 
 namespace vz {
 
@@ -59,36 +56,13 @@ void NoteDosProgramWithoutADriveMap() {
               "--drive D:=/srv/bbs (see --help)");
 }
 
-void ProgressDot() {
-  WaitHundredths(10);
-  WriteCoded(".");
-}
-
-void LoadLordDirectory() {
-  if (!FileExists(ProgramDir + "GORVO.CFG")) return;  // ProgramDir is this system's own name
-  TextFile file;
-  BindFile(file, ProgramDir + "GORVO.CFG");
-  OpenForReading(file);
-  ReadLine(file, IgmConfig.LordDirectory);
-  CloseFile(file);
-}
-
 bool AskLordDirectory() {
   for (;;) {
-    WriteCodedLine("");
-    WriteCodedLine("  `8Please tell me where your LORD.EXE is.");
-    WriteCoded("  Directory :");
-    WriteCoded("`#");
-    CursorOn();
-    WritePiped("|B4|15");
-    const bool entered = EditField(IgmConfig.LordDirectory, ' ', 45, ShortTextCapacity, /*escapeWhenEmpty=*/true);
-    WritePiped("|B0");
-    CursorOff();
+    const bool entered = AskDirectory("  `8Please tell me where your LORD.EXE is.", IgmConfig.LordDirectory);
     if (!entered) return false;  // Esc on the empty field: back to the menu
     WriteCodedLine("");
     WriteCodedLine("");
-    WriteCoded("  `9That path is.");
-    for (int i = 0; i < 3; ++i) ProgressDot();
+    ShowPathCheck();
     // The field keeps the text as typed; the directory is stored with its trailing separator,
     // absolute, in DOS form under a map.
     const DirectoryForms forms = LordDirectoryForms(IgmConfig.LordDirectory);
@@ -96,17 +70,8 @@ bool AskLordDirectory() {
       IgmConfig.LordDirectory = Cut(forms.Text);
       return true;
     }
-    WriteCodedLine("`bBAD`2!");
-    WriteCodedLine("");
-    if (!forms.Refusal.empty()) WriteRefusal(forms.Refusal);
-    else WriteCodedLine("  `%DoH! LORD.EXE isn't in there.  Try again!");
+    ShowBadPath(forms.Refusal, "  `%DoH! LORD.EXE isn't in there.  Try again!");
   }
-}
-
-IgmEntryRecogniser OwnEntryRecogniser() {
-  const DirectoryForms forms = ProgramDirectoryForms();
-  return IgmEntryRecogniser({forms.Refusal.empty() ? IgmEntryCommand(forms.Text) : std::string(),
-                             IgmEntryCommand(TextOfHostName(ProgramDir))});
 }
 
 void FindOtherPlacesEntry() {

@@ -7,7 +7,6 @@
 
 #include <string_view>
 
-#include "app/other_places_entry.h"
 #include "sys/file_change.h"
 
 namespace vz {
@@ -17,16 +16,10 @@ bool InstallIgm();
 // Asks for LORD's directory until LORD.EXE is found there; false when the user backs out with
 // Esc on the empty field.
 bool AskLordDirectory();
-// Recognises the module's entry, with the command lines this program writes for its directory.
-IgmEntryRecogniser OwnEntryRecogniser();
 // Shows every entry's name, numbered; stops at the IGM's own (AlreadyInstalled).
 void FindOtherPlacesEntry();
 // Appends the IGM's two lines to 3RDPARTY.DAT.
 void AddOtherPlacesEntry();
-// LORD's directory as stored in the program directory's GORVO.CFG, when there is one.
-void LoadLordDirectory();
-// A tenth of a second, then a dot.
-void ProgressDot();
 
 // The module's two lines for LORD's list, for the program's directory as LORD's list shows it
 // (ProgramDirectoryForms().Text), appended to 3RDPARTY.DAT.

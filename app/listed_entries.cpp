@@ -1,10 +1,17 @@
 #include "app/listed_entries.h"
 
-#include "app/install.h"
-#include "app/other_places_entry.h"
+#include "app/directories.h"
+#include "app/igm_config.h"
+#include "sys/host_names.h"
 #include "sys/text_file.h"
 
 namespace vz {
+
+IgmEntryRecogniser OwnEntryRecogniser() {
+  const DirectoryForms forms = ProgramDirectoryForms();
+  return IgmEntryRecogniser({forms.Refusal.empty() ? IgmEntryCommand(forms.Text) : std::string(),
+                             IgmEntryCommand(TextOfHostName(ProgramDir))});
+}
 
 // Read as Install's scan reads the list, through the same recogniser as Install and Uninstall.
 std::vector<ListedEntry> FindListedEntries(std::string_view listFile) {

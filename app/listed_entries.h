@@ -7,7 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "app/other_places_entry.h"
+
 namespace vz {
+
+// Recognises the module's entry, with the command lines this program writes for its directory.
+IgmEntryRecogniser OwnEntryRecogniser();
 
 struct ListedEntry {
   long long CommandLine = 0;  // counted from 1; the name is on the next line

@@ -7,7 +7,7 @@
 #include "console/console.h"
 #include "console/edit_field.h"
 #include "console/pipe_codes.h"
-#include "sys/video.h"
+#include "console/screen_save.h"
 
 namespace vz {
 

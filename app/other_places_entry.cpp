@@ -4,9 +4,9 @@
 #include <string>
 #include <utility>
 
+#include "base/word_scan.h"
 #include "console/pipe_codes.h"
 #include "sys/probes.h"
-#include "sys/word_scan.h"
 
 namespace vz {
 

@@ -7,8 +7,8 @@
 #include "app/command_line.h"
 #include "app/directories.h"
 #include "app/scripted_actions.h"
+#include "base/visible_text.h"
 #include "sys/file_rights.h"
-#include "sys/visible_text.h"
 
 namespace vz {
 

@@ -12,6 +12,7 @@
 #include "app/listed_entries.h"
 #include "app/minimum_fights.h"
 #include "app/uninstall.h"
+#include "base/visible_text.h"
 #include "errors/error_report.h"
 #include "sys/change_diff.h"
 #include "sys/file_change.h"
@@ -23,7 +24,6 @@
 #include "sys/runtime.h"
 #include "sys/stop_signals.h"
 #include "sys/text_file.h"
-#include "sys/visible_text.h"
 
 namespace vz {
 

@@ -9,10 +9,10 @@
 #include "console/console.h"
 #include "console/crunched_image.h"
 #include "console/screen_images.h"
+#include "console/screen_save.h"
 #include "errors/error_report.h"
 #include "sys/probes.h"
 #include "sys/runtime.h"
-#include "sys/video.h"
 
 namespace vz {
 

@@ -3,46 +3,33 @@
 #include <cstdint>
 #include <string>
 
+#include "app/dialogue.h"
 #include "app/directories.h"
 #include "app/igm_config.h"
-#include "app/install.h"
-#include "app/main_menu.h"
-#include "app/messages.h"
+#include "app/listed_entries.h"
 #include "app/other_places_entry.h"
 #include "console/coded_writer.h"
 #include "console/console.h"
-#include "console/edit_field.h"
-#include "console/pipe_codes.h"
+#include "console/screen_save.h"
 #include "console/scrolling_listing.h"
 #include "sys/clock.h"
 #include "sys/probes.h"
 #include "sys/runtime.h"
 #include "sys/text_file.h"
-#include "sys/video.h"
 
 namespace vz {
 
 bool EntryFound = false;
 
 bool AskListDirectory() {
-  WriteCodedLine("");
-  WriteCodedLine("  `8Could you like tell me the directory 3RDPARTY.DAT is in?");
-  WriteCoded("  Directory :");
-  WritePiped("|B4|15");
-  CursorOn();
-  const bool entered = EditField(IgmConfig.LordDirectory, ' ', 45, ShortTextCapacity, /*escapeWhenEmpty=*/true);
-  CursorOff();
-  WritePiped("|B0");
+  const bool entered =
+      AskDirectory("  `8Could you like tell me the directory 3RDPARTY.DAT is in?", IgmConfig.LordDirectory);
   if (!entered) return false;  // Esc on the empty field: back to the menu
   WriteCodedLine("");
-  WriteCoded("  `9That path is.");
-  for (int i = 0; i < 3; ++i) ProgressDot();
+  ShowPathCheck();
   const DirectoryForms forms = LordDirectoryForms(IgmConfig.LordDirectory);
   if (!forms.Refusal.empty() || !LordFileExists("3rdparty.dat")) {
-    WriteCodedLine("`bBAD`2!");
-    WriteCodedLine("");
-    if (!forms.Refusal.empty()) WriteRefusal(forms.Refusal);
-    else WriteCodedLine("  `%DoH! 3RDPARTY.DAT isn't in there.  Try again.");
+    ShowBadPath(forms.Refusal, "  `%DoH! 3RDPARTY.DAT isn't in there.  Try again.");
     MorePrompt();
     return false;
   }

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/igm_sandbox.h"
-#include "tests/e2e/pty_session.h"
+#include "tests/support/igm_sandbox.h"
 #include "tests/support/minimal_paint.h"
+#include "tests/support/pty_session.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "tests/e2e/igm_sandbox.h"
-#include "tests/e2e/pty_session.h"
+#include "tests/support/igm_sandbox.h"
+#include "tests/support/pty_session.h"
 
 namespace {
 

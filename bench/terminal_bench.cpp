@@ -15,9 +15,9 @@
 #include <thread>
 #include <unistd.h>
 
+#include "base/cp437_glyphs.h"
 #include "console/console.h"
-#include "console/cp437_glyphs.h"
-#include "console/terminal_display.h"
+#include "console/posix/terminal_display.h"
 #include "sys/clock.h"
 #include "sys/runtime.h"
 

@@ -3,9 +3,9 @@
 #include <array>
 #include <cstdint>
 
+#include "base/word_scan.h"
 #include "console/ansi_sequence.h"
 #include "console/console.h"
-#include "sys/word_scan.h"
 
 namespace vz {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "base/word_scan.h"
 #include "sys/clock.h"
-#include "sys/word_scan.h"
 #include "sys/runtime.h"
 
 namespace vz {

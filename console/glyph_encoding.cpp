@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "console/cp437_glyphs.h"
+#include "base/cp437_glyphs.h"
 
 namespace vz {
 

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <string>
 
+#include "base/short_text.h"
+#include "base/word_scan.h"
 #include "console/coded_writer.h"
 #include "console/console.h"
 #include "sys/runtime.h"
-#include "sys/short_text.h"
-#include "sys/word_scan.h"
 
 namespace vz {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "sys/short_text.h"
+#include "base/short_text.h"
 
 namespace vz {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/short_text.h"
 #include "sys/runtime.h"
-#include "sys/short_text.h"
 
 namespace vz {
 

@@ -5,8 +5,8 @@
 #include <new>
 #include <string_view>
 
+#include "base/visible_text.h"
 #include "sys/platform.h"
-#include "sys/visible_text.h"
 
 namespace vz {
 

@@ -8,11 +8,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "base/word_scan.h"
 #include "sys/file_names.h"
 #include "sys/file_rights.h"
 #include "sys/file_system.h"
 #include "sys/text_file_io.h"
-#include "sys/word_scan.h"
 
 namespace vz {
 
@@ -289,32 +289,6 @@ void EraseBody(TextFile& file) {
   if (fs.Unlink(name.Path) != 0) Fail(errno, name.DirectoryMissing);
 }
 
-void RenameBody(TextFile& file, std::string_view newName) {
-  if (Blocked()) return;
-  ResolvedName from = ResolveName(file.Name);
-  if (FailedLookUp(from)) return;
-  ResolvedName to = ResolveName(newName);
-  if (FailedLookUp(to)) return;
-  FileSystem& fs = TheFileSystem();
-  struct stat fromStatus{};
-  if (fs.LinkStatus(from.Path, fromStatus) != 0) {
-    Fail(errno, from.DirectoryMissing);
-    return;
-  }
-  struct stat toStatus{};
-  if (fs.LinkStatus(to.Path, toStatus) == 0) {
-    // The same file named in another case: nothing to do. Another file is never overwritten.
-    if (toStatus.st_dev != fromStatus.st_dev || toStatus.st_ino != fromStatus.st_ino) {
-      Fail(EEXIST);
-      return;
-    }
-  } else if (fs.Rename(from.Path, to.Path) != 0) {
-    Fail(errno, to.DirectoryMissing);
-    return;
-  }
-  file.Name = std::string(newName);
-}
-
 }  // namespace
 
 namespace text_file_io {
@@ -429,11 +403,6 @@ void BindFile(TextFile& file, std::string_view name) { file.Name = std::string(n
 
 void OpenForReading(TextFile& file, const Where& where) {
   OpenBody(file, OpenKind::Reading);
-  CheckIo(where);
-}
-
-void CreateForWriting(TextFile& file, const Where& where) {
-  OpenBody(file, OpenKind::Writing);
   CheckIo(where);
 }
 
@@ -630,35 +599,13 @@ void WriteText(TextFile& file, std::string_view text, const Where& where) {
   CheckIo(where);
 }
 
-void WriteInteger(TextFile& file, int32_t value, const Where& where) {
-  char digits[16];
-  auto result = std::to_chars(digits, digits + sizeof digits, value);
-  WriteBody(file, std::string_view(digits, static_cast<size_t>(result.ptr - digits)));
-  CheckIo(where);
-}
-
 void WriteLineEnd(TextFile& file, const Where& where) {
   WriteBody(file, "\r\n");
   CheckIo(where);
 }
 
-void FlushFile(TextFile& file, const Where& where) {
-  if (!Blocked() && Writable(file) && !file.Appending) WriteOut(file);
-  CheckIo(where);
-}
-
 void CloseFile(TextFile& file, const Where& where) {
   CloseBody(file);
-  CheckIo(where);
-}
-
-void EraseFile(TextFile& file, const Where& where) {
-  EraseBody(file);
-  CheckIo(where);
-}
-
-void RenameFile(TextFile& file, std::string_view newName, const Where& where) {
-  RenameBody(file, newName);
   CheckIo(where);
 }
 

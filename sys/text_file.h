@@ -22,9 +22,9 @@
 
 #include <sys/stat.h>
 
+#include "base/short_text.h"
 #include "sys/file_lock.h"
 #include "sys/runtime.h"
-#include "sys/short_text.h"
 
 namespace vz {
 
@@ -60,7 +60,6 @@ struct TextFile {
 void BindFile(TextFile& file, std::string_view name);
 
 void OpenForReading(TextFile& file, const Where& where = Where::current());
-void CreateForWriting(TextFile& file, const Where& where = Where::current());
 // Writing starts at the end, or at a Ctrl-Z in the last 128 bytes (the file is cut there);
 // a last line without its line end gets one first. What is written goes out at close, in one
 // write at the file's end, so a concurrent appender never interleaves with it.
@@ -121,19 +120,11 @@ void ReadInteger(TextFile& file, int32_t& value, const Where& where = Where::cur
 bool AtEndOfFile(TextFile& file, const Where& where = Where::current());
 
 void WriteText(TextFile& file, std::string_view text, const Where& where = Where::current());
-void WriteInteger(TextFile& file, int32_t value, const Where& where = Where::current());
 void WriteLineEnd(TextFile& file, const Where& where = Where::current());
-// Writes out what is buffered (an append still goes out at close).
-void FlushFile(TextFile& file, const Where& where = Where::current());
 
 // Writes out what is buffered and closes; 103 when the file is not open. Closing a replacement
 // commits it.
 void CloseFile(TextFile& file, const Where& where = Where::current());
-void EraseFile(TextFile& file, const Where& where = Where::current());
-// Renames the bound file; the file is then bound to the new name. An existing file of the new
-// name is not replaced (error 5); a new name that is the same file in another case changes
-// nothing on disk.
-void RenameFile(TextFile& file, std::string_view newName, const Where& where = Where::current());
 
 // Tested forms: the code stays pending for TakeIoResult.
 void TryOpenForReading(TextFile& file);

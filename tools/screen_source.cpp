@@ -1,6 +1,6 @@
 #include "tools/screen_source.h"
 
-#include "console/cp437_glyphs.h"
+#include "base/cp437_glyphs.h"
 
 #include <map>
 #include <optional>

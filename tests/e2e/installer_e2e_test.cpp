@@ -14,10 +14,10 @@
 
 #include <sys/stat.h>
 
-#include "console/cp437_glyphs.h"
+#include "base/cp437_glyphs.h"
 
-#include "tests/e2e/igm_sandbox.h"
-#include "tests/e2e/pty_session.h"
+#include "tests/support/igm_sandbox.h"
+#include "tests/support/pty_session.h"
 
 namespace vz::e2e {
 namespace {

@@ -9,8 +9,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "tests/e2e/igm_sandbox.h"
-#include "tests/e2e/pty_session.h"
+#include "tests/support/igm_sandbox.h"
+#include "tests/support/pty_session.h"
 
 namespace vz::e2e {
 namespace {

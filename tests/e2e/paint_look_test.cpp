@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "app/main_menu.h"
+#include "base/cp437_glyphs.h"
 #include "console/coded_writer.h"
 #include "console/console.h"
-#include "console/cp437_glyphs.h"
 #include "console/crunched_image.h"
+#include "console/posix/terminal_renderer.h"
 #include "console/screen_images.h"
-#include "console/terminal_renderer.h"
 #include "tests/support/headless.h"
 
 namespace vz {

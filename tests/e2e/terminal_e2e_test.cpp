@@ -9,8 +9,8 @@
 #include <sys/wait.h>
 #include <vterm.h>
 
-#include "console/cp437_glyphs.h"
-#include "tests/e2e/pty_session.h"
+#include "base/cp437_glyphs.h"
+#include "tests/support/pty_session.h"
 
 namespace vz::e2e {
 namespace {

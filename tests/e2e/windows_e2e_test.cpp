@@ -15,7 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "tests/e2e/pty_session.h"
+#include "tests/support/pty_session.h"
 
 namespace vz::e2e {
 namespace {

@@ -15,7 +15,7 @@
 #include "app/uninstall.h"
 #include "sys/change_diff.h"
 #include "sys/file_change.h"
-#include "sys/posix_file_system.h"
+#include "sys/posix/posix_file_system.h"
 #include "sys/runtime.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/key_decoder.h"
+#include "console/posix/key_decoder.h"
 
 namespace {
 

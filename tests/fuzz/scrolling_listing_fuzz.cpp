@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/short_text.h"
 #include "console/ansi_sequence.h"
 #include "console/coded_writer.h"
 #include "console/console.h"
 #include "console/scrolling_listing.h"
-#include "sys/short_text.h"
 #include "tests/support/headless.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "app/igm_config.h"
-#include "sys/posix_file_system.h"
+#include "sys/posix/posix_file_system.h"
 #include "sys/runtime.h"
 #include "sys/text_file.h"
 

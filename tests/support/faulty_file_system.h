@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "sys/file_system.h"
-#include "sys/posix_file_system.h"
+#include "sys/posix/posix_file_system.h"
 
 namespace vz::test {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/cp437_glyphs.h"
+#include "base/cp437_glyphs.h"
 
 namespace vz::test {
 

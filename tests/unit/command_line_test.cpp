@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "console/terminal_program.h"
+#include "console/posix/terminal_program.h"
 
 namespace vz {
 namespace {

@@ -4,8 +4,8 @@
 #include <tuple>
 
 #include "console/console.h"
+#include "console/screen_save.h"
 #include "sys/runtime.h"
-#include "sys/video.h"
 #include "tests/support/headless.h"
 
 namespace vz {

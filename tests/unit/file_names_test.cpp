@@ -9,6 +9,7 @@
 #include "sys/probes.h"
 #include "sys/text_file.h"
 #include "tests/support/headless.h"
+#include "tests/support/text_file_steps.h"
 
 namespace vz {
 namespace {

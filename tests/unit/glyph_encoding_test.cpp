@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "console/cp437_glyphs.h"
+#include "base/cp437_glyphs.h"
 #include "console/glyph_encoding.h"
-#include "console/terminal_renderer.h"
+#include "console/posix/terminal_renderer.h"
 
 namespace vz {
 namespace {

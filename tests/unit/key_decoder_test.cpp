@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/key_decoder.h"
+#include "console/posix/key_decoder.h"
 
 namespace vz {
 namespace {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/dialogue.h"
 #include "app/igm_config.h"
 #include "app/main_menu.h"
 #include "console/console.h"

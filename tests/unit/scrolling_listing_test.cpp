@@ -12,13 +12,13 @@
 
 #include "app/igm_config.h"
 #include "app/uninstall.h"
+#include "base/short_text.h"
 #include "console/ansi_sequence.h"
 #include "console/coded_writer.h"
 #include "console/console.h"
+#include "console/screen_save.h"
 #include "console/scrolling_listing.h"
 #include "sys/runtime.h"
-#include "sys/short_text.h"
-#include "sys/video.h"
 #include "tests/support/headless.h"
 #include "tests/support/installer_fixture.h"
 

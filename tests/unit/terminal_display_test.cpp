@@ -12,11 +12,11 @@
 #include <unistd.h>
 
 #include "console/console.h"
+#include "console/posix/terminal_display.h"
+#include "console/screen_save.h"
 #include "console/scrolling_listing.h"
-#include "console/terminal_display.h"
 #include "sys/clock.h"
 #include "sys/runtime.h"
-#include "sys/video.h"
 #include "tests/support/headless.h"
 
 namespace vz {

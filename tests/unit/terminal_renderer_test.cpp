@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/terminal_renderer.h"
+#include "console/posix/terminal_renderer.h"
 
 namespace vz {
 namespace {

@@ -11,11 +11,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "sys/probes.h"
 #include "sys/runtime.h"
 #include "sys/text_file.h"
 #include "sys/text_file_io.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/headless.h"
+#include "tests/support/text_file_steps.h"
 
 namespace vz {
 namespace {
@@ -316,9 +318,9 @@ TEST_F(TextFileTest, WritesCrLfAndDecimalIntegers) {
   CreateForWriting(file);
   WriteText(file, "dir/");
   WriteLineEnd(file);
-  WriteInteger(file, -2147483647 - 1);
+  WriteText(file, IntToText(-2147483647 - 1));
   WriteLineEnd(file);
-  WriteInteger(file, 0);
+  WriteText(file, IntToText(0));
   CloseFile(file);
   EXPECT_EQ(ReadFileBytes("out.txt"), "dir/\r\n-2147483648\r\n0");
 
@@ -611,27 +613,6 @@ TEST_F(TextFileTest, APendingCodeEndsTheProgramAtTheNextAutomaticOperation) {
   EXPECT_EQ(ErrorOf([&] { WriteText(out, "never"); }), 5);
   CloseFile(out);
   EXPECT_EQ(ReadFileBytes("out.txt"), "");
-}
-
-TEST_F(TextFileTest, RenameRebindsAndNeverOverwrites) {
-  WriteFileBytes("gorvo.bak", "new");
-  WriteFileBytes("bar.txt", "old");
-  TextFile file;
-  BindFile(file, "GORVO.BAK");
-  EXPECT_EQ(ErrorOf([&] { RenameFile(file, "BAR.TXT"); }), 5);
-  EXPECT_EQ(ReadFileBytes("bar.txt"), "old");
-
-  RenameFile(file, "Gorvo.Bak");  // the same file in another case: the disk name stays
-  EXPECT_TRUE(std::filesystem::exists("gorvo.bak"));
-  EraseFile(file);  // by its new binding
-  EXPECT_FALSE(std::filesystem::exists("gorvo.bak"));
-
-  WriteFileBytes("a.tmp", "x");
-  BindFile(file, "A.TMP");
-  RenameFile(file, "Final.Txt");
-  EXPECT_EQ(file.Name, "Final.Txt");
-  EXPECT_EQ(ReadFileBytes("Final.Txt"), "x");
-  EXPECT_EQ(ErrorOf([&] { RenameFile(file, "nodir/x"); }), 3);
 }
 
 }  // namespace

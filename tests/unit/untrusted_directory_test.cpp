@@ -27,6 +27,7 @@
 #include "sys/text_file.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/installer_fixture.h"
+#include "tests/support/text_file_steps.h"
 
 namespace vz {
 namespace {

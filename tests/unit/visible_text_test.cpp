@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "base/visible_text.h"
 #include "sys/runtime.h"
-#include "sys/visible_text.h"
 
 namespace vz {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "console/windows_console_display.h"
+#include "console/windows/windows_console_display.h"
 
 namespace vz {
 namespace {

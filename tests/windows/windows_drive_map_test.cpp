@@ -9,7 +9,7 @@
 #include "sys/host_names.h"
 #include "sys/probes.h"
 #include "sys/runtime.h"
-#include "sys/windows_file_system.h"
+#include "sys/windows/windows_file_system.h"
 #include "tests/windows/windows_support.h"
 
 namespace vz {

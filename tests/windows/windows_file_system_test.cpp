@@ -12,7 +12,8 @@
 #include "sys/probes.h"
 #include "sys/runtime.h"
 #include "sys/text_file.h"
-#include "sys/windows_file_system.h"
+#include "sys/windows/windows_file_system.h"
+#include "tests/support/text_file_steps.h"
 #include "tests/windows/windows_support.h"
 
 namespace vz {

@@ -14,6 +14,7 @@
 #include "sys/file_system.h"
 #include "sys/runtime.h"
 #include "sys/text_file.h"
+#include "tests/support/text_file_steps.h"
 #include "tests/windows/windows_support.h"
 
 namespace vz {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sys/windows_file_system.h"
+#include "sys/windows/windows_file_system.h"
 
 namespace vz::test {
 

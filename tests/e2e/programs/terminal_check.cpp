@@ -8,10 +8,10 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/terminal_program.h"
+#include "console/posix/terminal_program.h"
+#include "console/screen_save.h"
 #include "sys/clock.h"
 #include "sys/runtime.h"
-#include "sys/video.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/e2e/igm_sandbox.h"
+#include "tests/support/igm_sandbox.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "sys/visible_text.h"
+#include "base/visible_text.h"
 
 #include <cstdint>
 

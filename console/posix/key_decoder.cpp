@@ -1,6 +1,6 @@
-#include "console/key_decoder.h"
+#include "console/posix/key_decoder.h"
 
-#include "console/cp437_glyphs.h"
+#include "base/cp437_glyphs.h"
 
 namespace vz {
 

@@ -1,4 +1,4 @@
-#include "sys/windows_file_system.h"
+#include "sys/windows/windows_file_system.h"
 
 #include <algorithm>
 #include <cerrno>

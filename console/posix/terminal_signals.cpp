@@ -1,4 +1,4 @@
-#include "console/terminal_signals.h"
+#include "console/posix/terminal_signals.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "console/console.h"
-#include "console/terminal_modes.h"
+#include "console/posix/terminal_modes.h"
 
 namespace vz {
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/key_decoder.h"
-#include "console/terminal_renderer.h"
+#include "console/posix/key_decoder.h"
+#include "console/posix/terminal_renderer.h"
 #include "sys/clock.h"
 
 namespace vz {

@@ -1,4 +1,4 @@
-#include "sys/posix_file_system.h"
+#include "sys/posix/posix_file_system.h"
 
 #include <algorithm>
 #include <cerrno>

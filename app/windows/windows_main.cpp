@@ -10,8 +10,8 @@
 #include "app/directories.h"
 #include "app/program_start.h"
 #include "app/start_up.h"
-#include "console/windows_program.h"
-#include "sys/windows_file_system.h"
+#include "console/windows/windows_program.h"
+#include "sys/windows/windows_file_system.h"
 
 namespace {
 

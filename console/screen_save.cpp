@@ -1,4 +1,4 @@
-#include "sys/video.h"
+#include "console/screen_save.h"
 
 #include "console/console.h"
 
@@ -9,11 +9,6 @@ ScreenBuffer ScreenSaveBuffer{};
 int savedColumn = 1;
 int savedRow = 1;
 }  // namespace
-
-// A terminal is always a colour screen with a 16-line font.
-VideoAdapter DetectVideoAdapter() { return VideoAdapter::EgaColour; }
-int CharacterHeight() { return 16; }
-uint16_t TextScreenSegment() { return 0xB800; }
 
 void CursorOff() { Console.CursorVisible = false; }
 void CursorOn() { Console.CursorVisible = true; }

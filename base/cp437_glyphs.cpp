@@ -1,4 +1,4 @@
-#include "console/cp437_glyphs.h"
+#include "base/cp437_glyphs.h"
 
 #include <array>
 

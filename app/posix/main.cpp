@@ -6,7 +6,7 @@
 #include "app/directories.h"
 #include "app/program_start.h"
 #include "app/start_up.h"
-#include "console/terminal_program.h"
+#include "console/posix/terminal_program.h"
 
 int main(int argc, char** argv) {
   const auto arguments = std::span<const char* const>(argv, static_cast<size_t>(argc)).subspan(argc > 0 ? 1 : 0);

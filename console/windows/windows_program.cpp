@@ -1,4 +1,4 @@
-#include "console/windows_program.h"
+#include "console/windows/windows_program.h"
 
 #include <cstdio>
 #include <new>
@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include "console/console.h"
-#include "console/windows_console_display.h"
+#include "console/windows/windows_console_display.h"
 #include "sys/clock.h"
 #include "sys/runtime.h"
 

@@ -1,4 +1,4 @@
-#include "console/terminal_display.h"
+#include "console/posix/terminal_display.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,8 +8,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "console/terminal_modes.h"
-#include "console/terminal_signals.h"
+#include "console/posix/terminal_modes.h"
+#include "console/posix/terminal_signals.h"
 #include "sys/runtime.h"
 
 namespace vz {

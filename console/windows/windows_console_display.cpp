@@ -1,4 +1,4 @@
-#include "console/windows_console_display.h"
+#include "console/windows/windows_console_display.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <csignal>
 #include <string>
 
-#include "console/cp437_glyphs.h"
+#include "base/cp437_glyphs.h"
 #include "sys/runtime.h"
 
 namespace vz {

@@ -1,6 +1,6 @@
-#include "tests/e2e/pty_session.h"
+#include "tests/support/pty_session.h"
 
-#include "console/cp437_glyphs.h"
+#include "base/cp437_glyphs.h"
 
 #include <cerrno>
 #include <csignal>

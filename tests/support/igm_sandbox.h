@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/e2e/pty_session.h"
+#include "tests/support/pty_session.h"
 
 namespace vz::e2e {
 

@@ -1,4 +1,4 @@
-#include "console/terminal_renderer.h"
+#include "console/posix/terminal_renderer.h"
 
 #include <algorithm>
 #include <string_view>

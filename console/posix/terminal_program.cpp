@@ -1,4 +1,4 @@
-#include "console/terminal_program.h"
+#include "console/posix/terminal_program.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include "console/console.h"
-#include "console/terminal_display.h"
-#include "console/terminal_signals.h"
+#include "console/posix/terminal_display.h"
+#include "console/posix/terminal_signals.h"
 #include "sys/clock.h"
 #include "sys/runtime.h"
 

@@ -1,0 +1,130 @@
+#include "app/dialogue.h"
+
+#include "app/igm_config.h"
+#include "console/coded_writer.h"
+#include "console/console.h"
+#include "console/edit_field.h"
+#include "console/pipe_codes.h"
+#include "console/screen_save.h"
+#include "sys/clock.h"
+
+namespace vz {
+
+namespace {
+
+constexpr uint8_t EscKey = 27;
+constexpr uint8_t EnterKey = 13;
+constexpr uint8_t CheckMark = 251;  // √
+constexpr int UpScan = 72;
+constexpr int DownScan = 80;
+
+uint8_t UpperKey(int key) {
+  return static_cast<uint8_t>(key >= 'a' && key <= 'z' ? key - 32 : key);
+}
+
+void EraseMark() {
+  WriteChar(8);
+  WriteChar(' ');
+}
+
+}  // namespace
+
+void WriteCodedLines(std::initializer_list<std::string_view> lines) {
+  for (std::string_view line : lines) WriteCodedLine(line);
+}
+
+void WriteRefusal(std::string_view reason) {
+  constexpr std::string_view Indent = "  ";
+  WriteCoded("  `%DoH! ");
+  reason = reason.substr(0, ShortTextCapacity);
+  do {
+    const size_t room = static_cast<size_t>(ScreenColumns - CursorColumn());  // the last column stays free
+    size_t cut = reason.size();
+    if (cut > room) {
+      cut = reason.find_last_of(' ', room);
+      if (cut == std::string_view::npos || cut == 0) cut = room;  // a word longer than a row is cut inside
+    }
+    WriteText(reason.substr(0, cut));
+    ClearToLineEnd();
+    WriteLineEnd();
+    reason.remove_prefix(cut);
+    if (!reason.empty() && reason.front() == ' ') reason.remove_prefix(1);
+    if (!reason.empty()) WriteText(Indent);
+  } while (!reason.empty());
+}
+
+uint8_t PickMenuKey(std::string_view keys, uint8_t column, uint8_t firstRow, uint8_t startItem) {
+  if (startItem != 0) SelectedItem = startItem;
+  const auto itemCount = static_cast<int16_t>(keys.size());
+  for (;;) {
+    MoveCursor(column, firstRow - 1 + SelectedItem);
+    WriteChar(CheckMark);
+    uint8_t key;
+    for (;;) {  // until a key that ends the selection or moves the mark
+      key = UpperKey(GetKey());
+      if (key == 0) {
+        key = UpperKey(GetKey());
+        if (key == UpScan || key == DownScan) break;
+      }
+      if (key == EscKey) {
+        EraseMark();
+        return EscKey;
+      }
+      if (keys.find(static_cast<char>(key)) != std::string_view::npos) {  // a hot key
+        EraseMark();
+        return key;
+      }
+      if (key == ' ' || key == EnterKey) {
+        EraseMark();
+        return static_cast<uint8_t>(keys[static_cast<size_t>(SelectedItem - 1)]);
+      }
+    }
+    if (key == UpScan) {
+      SelectedItem = SelectedItem == 1 ? itemCount : static_cast<int16_t>(SelectedItem - 1);
+    } else {
+      SelectedItem = SelectedItem == itemCount ? 1 : static_cast<int16_t>(SelectedItem + 1);
+    }
+    EraseMark();
+  }
+}
+
+void MorePrompt() {
+  WriteCoded("`4");
+  WriteCoded("<`@MORE`4>");
+  GetKey();
+  // Ten: the length of the prompt text with its colour codes.
+  for (int i = 0; i < 10; ++i) WriteCoded("\b");
+  for (int i = 0; i < 10; ++i) WriteCoded(" ");
+  for (int i = 0; i < 10; ++i) WriteCoded("\b");
+}
+
+void ProgressDot() {
+  WaitHundredths(10);
+  WriteCoded(".");
+}
+
+bool AskDirectory(std::string_view question, ShortText& directory) {
+  WriteCodedLine("");
+  WriteCodedLine(question);
+  WriteCoded("  Directory :");
+  WritePiped("|B4|15");
+  CursorOn();
+  const bool entered = EditField(directory, ' ', 45, ShortTextCapacity, /*escapeWhenEmpty=*/true);
+  WritePiped("|B0");
+  CursorOff();
+  return entered;
+}
+
+void ShowPathCheck() {
+  WriteCoded("  `9That path is.");
+  for (int i = 0; i < 3; ++i) ProgressDot();
+}
+
+void ShowBadPath(std::string_view refusal, std::string_view missing) {
+  WriteCodedLine("`bBAD`2!");
+  WriteCodedLine("");
+  if (!refusal.empty()) WriteRefusal(refusal);
+  else WriteCodedLine(missing);
+}
+
+}  // namespace vz
