@@ -253,6 +253,15 @@ TEST(ScriptedEndToEnd, BadInputIsOneLineAndChangesNothing) {
     EXPECT_NE(outcome.Err.find(c.named), std::string::npos) << c.arguments << ": " << outcome.Err;
     EXPECT_EQ(FirstDifference(Snapshot(sandbox), before), "") << c.arguments;
   }
+  // Started by its path from another directory (an installed program): LORD's list would get that
+  // directory, which holds no IGM.
+  const std::string err = sandbox.RootDir() + "stderr";
+  const int status = std::system(("cd '" + sandbox.IgmDir() + "' && '" + std::string(VZ_PROGRAM_PATH) +
+                                  "' install </dev/null >/dev/null 2>'" + err + "'").c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 64);
+  EXPECT_NE(ReadAll(err).find("install: started as " + std::string(VZ_PROGRAM_PATH)), std::string::npos)
+      << ReadAll(err);
+  EXPECT_EQ(FirstDifference(Snapshot(sandbox), before), "");
   // A file the action cannot change: the run-time error's code, one line naming the file.
   fs::permissions(sandbox.RootDir() + "lord/3RDPARTY.DAT", fs::perms::owner_read | fs::perms::group_read);
   const Outcome readOnly = RunAction(sandbox, "install");
