@@ -85,8 +85,4 @@ bool DosFormOfDirectory(std::string_view directory, std::string& dosForm);
 // `patch` unchanged (Windows' text mode would write LF as CR LF).
 void KeepOutputBytes();
 
-// The process holding the advisory lock on the file or directory (device, inode), and its
-// program's name, as far as the system tells (Linux: /proc/locks); false when it cannot.
-bool LockHolderOf(dev_t device, ino_t inode, int& pid, std::string& program);
-
 }  // namespace vz

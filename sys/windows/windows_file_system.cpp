@@ -129,6 +129,26 @@ HANDLE OpenEntry(const std::string& path, bool followLinks) {
                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, flags, nullptr);
 }
 
+// A file's identity: its volume's serial number and its index on the volume.
+FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {info.dwVolumeSerialNumber, (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+// The identity of what a name leads to (`followLinks`), or of the name itself.
+int EntryIdentity(const std::string& path, bool followLinks, FileIdentity& identity) {
+  const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+  HANDLE entry = CreateFileW(WideName(path).c_str(), FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, flags, nullptr);
+  if (entry == INVALID_HANDLE_VALUE) return FailWith(GetLastError());
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = GetFileInformationByHandle(entry, &info) != 0;
+  const DWORD error = GetLastError();
+  CloseHandle(entry);
+  if (!known) return FailWith(error);
+  identity = IdentityOf(info);
+  return 0;
+}
+
 // A reparse point that stands for another name: a symbolic link or a junction (a name
 // surrogate), or one whose kind the system does not tell (tag 0, as Wine gives for its links).
 // Other kinds (files kept in the cloud, deduplicated files) are files as any other.
@@ -351,6 +371,21 @@ int WindowsFileSystem::LinkStatus(const std::string& path, struct stat& status) 
   return 0;
 }
 
+int WindowsFileSystem::HandleIdentity(int handle, FileIdentity& identity) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(Native(handle), &info)) return FailWith(GetLastError());
+  identity = IdentityOf(info);
+  return 0;
+}
+
+int WindowsFileSystem::Identity(const std::string& path, FileIdentity& identity) {
+  return EntryIdentity(path, /*followLinks=*/true, identity);
+}
+
+int WindowsFileSystem::LinkIdentity(const std::string& path, FileIdentity& identity) {
+  return EntryIdentity(path, /*followLinks=*/false, identity);
+}
+
 // The new name replaces the old in one step, and is on disk when the call returns.
 int WindowsFileSystem::Rename(const std::string& from, const std::string& to) {
   if (!MoveFileExW(WideName(from).c_str(), WideName(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
@@ -474,7 +509,7 @@ int WindowsFileSystem::TryLock(int handle) {
 }
 
 // Windows does not tell who holds a lock (and the directory lock is skipped there anyway).
-bool LockHolderOf(dev_t, ino_t, int&, std::string&) { return false; }
+bool LockHolderOf(const FileIdentity&, int&, std::string&) { return false; }
 
 uid_t WindowsFileSystem::RunningUser() { return RunningOwner; }
 

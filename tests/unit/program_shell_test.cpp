@@ -20,38 +20,7 @@ namespace vz {
 namespace {
 using namespace vz::test;
 
-// A host over the headless display: says what was asked of it, in order; a Ctrl-C can be typed
-// at its nth look for keys.
-class RecordingHost : public ProgramHost {
- public:
-  explicit RecordingHost(HeadlessDisplay& inner) : inner_(inner) {}
-  const char* Name() const override { return "screen"; }
-  bool Enter() override {
-    said.push_back("enter");
-    return takes;
-  }
-  void Leave(const ConsoleState& console) override { said.push_back("leave: " + TrimmedRow(console.ScreenCells, 1)); }
-  void WaitUntil(SteadyTime) override { said.push_back("wait"); }
-  void Present(const ConsoleState& console) override { inner_.Present(console); }
-  Key ReadKey() override { return inner_.ReadKey(); }
-  bool KeyAvailable() override {
-    if (++looks == breakAtLook) BreakRequested = 1;
-    return BreakRequested != 0 || inner_.KeyAvailable();
-  }
-  void Bell() override { inner_.Bell(); }
-  void SaveUserScreen(const ConsoleState& console) override { inner_.SaveUserScreen(console); }
-  void RestoreUserScreen(const ConsoleState& console) override { inner_.RestoreUserScreen(console); }
-
-  bool takes = true;
-  int looks = 0;
-  int breakAtLook = 0;
-  std::vector<std::string> said;
-
- private:
-  HeadlessDisplay& inner_;
-};
-
-RecordingHost* host = nullptr;
+HeadlessHost* host = nullptr;
 
 class ProgramShellTest : public ::testing::Test {
  protected:
@@ -62,7 +31,7 @@ class ProgramShellTest : public ::testing::Test {
   }
   Headless headless;
   TempDirectory dir;
-  RecordingHost recording{headless.display};
+  HeadlessHost recording{headless.display};
 };
 
 TEST_F(ProgramShellTest, AHostThatCannotBeTakenIsSaidAndNothingRuns) {
