@@ -56,7 +56,8 @@ class FileSystem {
 
   // An exclusive advisory lock on an open file or directory, taken without waiting (-1 with
   // EWOULDBLOCK while another open file holds it); it goes with the handle's last close.
-  // POSIX: flock(LOCK_EX | LOCK_NB).
+  // POSIX: flock(LOCK_EX | LOCK_NB). Windows: LockFileEx over the whole file; a directory's is a
+  // named mutex of the machine, named by the directory's identity.
   virtual int TryLock(int handle) = 0;
   // The user the program's file work runs as: symbolic links are followed only when this user
   // or root owns them, and a file with more than one name is written only when this user owns

@@ -27,7 +27,7 @@
 #define O_NOFOLLOW 0
 #endif
 #ifndef O_DIRECTORY
-#define O_DIRECTORY 0x200000  // asks for a directory; the Windows file system refuses to open one
+#define O_DIRECTORY 0x200000  // asks for a directory, opened only to be told apart and locked
 #endif
 #ifndef S_IFLNK
 #define S_IFLNK 0120000
