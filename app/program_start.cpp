@@ -52,7 +52,10 @@ StartRequest PrepareStart(std::span<const char* const> arguments, const char* in
   return {std::nullopt, line.Encoding, line.Script};
 }
 
-int RunStart(const StartRequest& start, int (*interactive)(const StartRequest&)) {
+int RunStart(std::span<const char* const> argv, const char* driveVariable,
+             int (*interactive)(const StartRequest&)) {
+  const StartRequest start =
+      PrepareStart(argv.subspan(argv.empty() ? 0 : 1), argv.empty() ? nullptr : argv.front(), driveVariable);
   if (start.ExitCode) return *start.ExitCode;
   if (start.Script.Action != ScriptedAction::None) return RunScripted(start.Script);
   return interactive(start);

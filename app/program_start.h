@@ -16,9 +16,13 @@ struct StartRequest {
   ScriptedRequest Script;                 // an action named: done without the screen (RunScripted)
 };
 
-// What main() does with a prepared start: ends it, runs the named action without the screen, or
-// runs `interactive` (the installer on the terminal or console).
-int RunStart(const StartRequest& start, int (*interactive)(const StartRequest&));
+// What main() does on every system. `argv` is the command line as started (the program's name
+// first) and `driveVariable` the value of VAZAZIZI_DRIVES (null when unset), both UTF-8: the
+// start is prepared (PrepareStart), then ended, or the named action is done without the screen
+// (RunScripted), or `interactive` runs (the installer on the terminal or console). Returns the
+// exit code.
+int RunStart(std::span<const char* const> argv, const char* driveVariable,
+             int (*interactive)(const StartRequest&));
 
 // `arguments` without the program's name, `invokedAs` the name as started, `driveVariable` the
 // value of VAZAZIZI_DRIVES (null when unset); all UTF-8. Help and the version go to standard

@@ -121,7 +121,7 @@ int main() {
   TerminalDisplay repaint(slave, slave, systemClock, TerminalFeatures{});
   repaint.Enter();
   Console.Screen = &repaint;
-  TerminalClock clock(systemClock, repaint);
+  HostClock clock(systemClock, repaint);
   SetClock(&clock);
   repaint.Present(Console);
   const size_t fullPaint = reader.Take(slave).size();

@@ -427,6 +427,7 @@ void InsertLines(DiffEngine& engine, const std::vector<std::string>& lines) {
 struct OldFile {
   TextFile Text;
   struct stat Status{};
+  FileIdentity Identity;
   bool Exists = false;
 };
 
@@ -436,7 +437,8 @@ void OpenOld(const FileChange& change, OldFile& old) {
   if (!old.Exists) return;
   BindFile(old.Text, change.Name);
   OpenForReading(old.Text);
-  if (TheFileSystem().HandleStatus(old.Text.Handle, old.Status) != 0) {
+  FileSystem& fs = TheFileSystem();
+  if (fs.HandleStatus(old.Text.Handle, old.Status) != 0 || fs.HandleIdentity(old.Text.Handle, old.Identity) != 0) {
     SetIoError(DosErrorFromErrno(errno));
     CheckIo();
   }
@@ -531,9 +533,9 @@ void WalkChange(const FileChange& change, OldFile& file, OldBytes& old, DiffEngi
   }
 }
 
-bool SameFileAsBefore(const struct stat& before, const struct stat& now) {
-  return before.st_dev == now.st_dev && before.st_ino == now.st_ino && before.st_size == now.st_size &&
-         SameModificationTime(before, now);
+bool SameFileAsBefore(const struct stat& before, const FileIdentity& beforeIdentity, const OldFile& now) {
+  return beforeIdentity == now.Identity && before.st_size == now.Status.st_size &&
+         SameModificationTime(before, now.Status);
 }
 
 }  // namespace
@@ -571,6 +573,7 @@ bool WriteChangeDiff(const FileChange& change, std::string_view shownName, const
   if (change.Kind == ChangeKind::Erase) return false;
   std::vector<Hunk> hunks;
   struct stat first{};
+  FileIdentity firstIdentity;
   bool existed = false;
   {
     OldFile file;
@@ -580,13 +583,14 @@ bool WriteChangeDiff(const FileChange& change, std::string_view shownName, const
     WalkChange(change, file, old, counting);
     counting.End();
     first = file.Status;
+    firstIdentity = file.Identity;
     existed = file.Exists;
     if (existed) CloseFile(file.Text);
   }
   if (hunks.empty()) return false;
   OldFile file;
   OpenOld(change, file);
-  if (file.Exists != existed || (existed && !SameFileAsBefore(first, file.Status))) {
+  if (file.Exists != existed || (existed && !SameFileAsBefore(first, firstIdentity, file))) {
     AddUserNote(change.Name + " was changed by another program while it was being read: try again");
     SetIoError(5);
     CheckIo();

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 
 #include "sys/clock.h"
 #include "sys/file_names.h"
@@ -24,8 +23,7 @@ constexpr int HolderLookEvery = 10;  // tries: who holds the lock is looked up t
 LockWaitNotice lockWaitNotice = nullptr;
 
 struct HeldLock {
-  dev_t Device = 0;
-  ino_t Inode = 0;
+  FileIdentity Directory;
   int Handle = -1;  // -1: the slot is free
   int Count = 0;
 };
@@ -67,15 +65,15 @@ bool DirectoryLock::Acquire(const std::string& directory) {
     text_file_io::Fail(errno, true);   // a missing directory is 3
     return false;
   }
-  struct stat status{};
-  if (fs.HandleStatus(handle, status) != 0) {
+  FileIdentity identity;
+  if (fs.HandleIdentity(handle, identity) != 0) {
     text_file_io::Fail(errno);
     fs.Close(handle);
     return false;
   }
   auto& locks = HeldLocks();
   for (size_t i = 0; i < locks.size(); ++i) {
-    if (locks[i].Handle >= 0 && locks[i].Device == status.st_dev && locks[i].Inode == status.st_ino) {
+    if (locks[i].Handle >= 0 && locks[i].Directory == identity) {
       fs.Close(handle);  // closing another descriptor of it keeps a flock
       ++locks[i].Count;
       slot_ = static_cast<int>(i);
@@ -88,7 +86,7 @@ bool DirectoryLock::Acquire(const std::string& directory) {
       if (errno != EWOULDBLOCK) break;  // no locks here: go on unlocked
       if (lockWaitNotice != nullptr && tries % HolderLookEvery == 0) {
         LockWait now{true, directory, 0, {}};
-        if (!LockHolderOf(status.st_dev, status.st_ino, now.HolderPid, now.HolderProgram)) now.HolderPid = 0;
+        if (!LockHolderOf(identity, now.HolderPid, now.HolderProgram)) now.HolderPid = 0;
         if (!wait.Waiting || now.HolderPid != wait.HolderPid || now.HolderProgram != wait.HolderProgram) {
           wait = now;
           lockWaitNotice(wait);
@@ -109,7 +107,7 @@ bool DirectoryLock::Acquire(const std::string& directory) {
   size_t slot = 0;
   while (slot < locks.size() && locks[slot].Handle >= 0) ++slot;
   if (slot == locks.size()) locks.emplace_back();
-  locks[slot] = HeldLock{status.st_dev, status.st_ino, handle, 1};
+  locks[slot] = HeldLock{identity, handle, 1};
   slot_ = static_cast<int>(slot);
   return true;
 }

@@ -1,7 +1,8 @@
 // Advisory locks between runs of the program (and other programs that lock the same way): a run
 // that rewrites or appends to a list holds the lock of the list's directory, so two runs at
 // once take turns. The directory is locked, not the list: a rewrite renames a new file over
-// the list, and a lock on the old one would stay behind on it. Nothing is left on disk.
+// the list, and a lock on the old one would stay behind on it. Nothing is left on disk (POSIX: a
+// flock of the directory; Windows: a named mutex, see FileSystem::TryLock).
 #pragma once
 
 #include <string>

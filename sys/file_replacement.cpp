@@ -21,10 +21,24 @@ namespace {
 
 constexpr int MostCarryOvers = 8;  // a list still growing after this many is refused
 
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 std::string ChangedMeanwhile(const std::string& path) {
   return path + " was changed by another program while it was being rewritten: left as it was, try again";
+}
+
+// Follows `path` again: 0 when it still leads to the file of `identity`; EACCES with `refusal`
+// saying so when it leads elsewhere or nowhere; else the errno of the failure (with `refusal`
+// set when a link was refused).
+int StillLeadsTo(const std::string& path, const FileIdentity& identity, FollowedName& followed,
+                 std::string& refusal) {
+  if (int err = FollowOwnLinks(path, followed, refusal); err != 0) return err;
+  FileIdentity named;
+  if (followed.Exists && TheFileSystem().LinkIdentity(followed.Path, named) != 0) {
+    if (errno != ENOENT) return errno;
+    followed.Exists = false;  // gone since it was looked at
+  }
+  if (followed.Exists && named == identity) return 0;
+  refusal = ChangedMeanwhile(path);
+  return EACCES;
 }
 
 void CreateReplacementBody(TextFile& file, std::string_view targetName, std::string_view temporaryName) {
@@ -51,6 +65,7 @@ void CreateReplacementBody(TextFile& file, std::string_view targetName, std::str
   // The file replaced, opened once: its permissions and owner, and the check before the rename,
   // come from this handle, not from whatever the name leads to later.
   struct stat original{};
+  FileIdentity originalIdentity;
   int originalHandle = OpenRegular(target.Path, O_RDONLY, 0, original, refusal);
   if (originalHandle < 0) {
     if (errno != ENOENT || !refusal.empty()) {
@@ -63,12 +78,16 @@ void CreateReplacementBody(TextFile& file, std::string_view targetName, std::str
       file.Lock.Release();
       return;
     }
-  } else if (int err = FollowOwnLinks(target.Path, followed, refusal);
-             err != 0 || !followed.Exists || !SameFile(followed.Status, original)) {
-    fs.Close(originalHandle);
-    FailOpen(err != 0 ? err : EACCES, err != 0 ? refusal : ChangedMeanwhile(target.Path));
-    file.Lock.Release();
-    return;
+  } else {
+    const int err = fs.HandleIdentity(originalHandle, originalIdentity) != 0
+                        ? errno
+                        : StillLeadsTo(target.Path, originalIdentity, followed, refusal);
+    if (err != 0) {
+      fs.Close(originalHandle);
+      FailOpen(err, refusal);
+      file.Lock.Release();
+      return;
+    }
   }
   // No write permission is the DOS read-only attribute: such a file is not replaced. Nor is
   // another user's file with more than one name: its content would be copied to a new one.
@@ -118,6 +137,7 @@ void CreateReplacementBody(TextFile& file, std::string_view targetName, std::str
   file.TemporaryPath = temporary.Path;
   file.OriginalHandle = originalHandle;
   file.Original = original;
+  file.OriginalIdentity = originalIdentity;
 }
 
 // The rename is on disk only once its directory is. A directory that cannot be opened or
@@ -193,11 +213,19 @@ bool Commit(TextFile& file) {
   const bool hadOriginal = file.OriginalHandle >= 0;
   if (int err = FollowOwnLinks(file.ReplaceTarget, now, refusal); err != 0)
     return FailAndAbandon(file, err, refusal);
-  struct stat written{}, temporary{};
-  if (fs.HandleStatus(file.Handle, written) != 0) return FailAndAbandon(file, errno);
-  if (fs.LinkStatus(file.TemporaryPath, temporary) != 0 && errno != ENOENT) return FailAndAbandon(file, errno);
-  const bool temporaryKept = SameFile(written, temporary);
-  if (!temporaryKept || now.Exists != hadOriginal || (hadOriginal && !SameFile(now.Status, file.Original)))
+  FileIdentity written, temporary, named;
+  if (fs.HandleIdentity(file.Handle, written) != 0) return FailAndAbandon(file, errno);
+  bool temporaryKept = false;
+  if (fs.LinkIdentity(file.TemporaryPath, temporary) == 0) {
+    temporaryKept = temporary == written;
+  } else if (errno != ENOENT) {
+    return FailAndAbandon(file, errno);
+  }
+  if (now.Exists && fs.LinkIdentity(now.Path, named) != 0) {
+    if (errno != ENOENT) return FailAndAbandon(file, errno);
+    now.Exists = false;  // gone since it was looked at
+  }
+  if (!temporaryKept || now.Exists != hadOriginal || (hadOriginal && named != file.OriginalIdentity))
     return FailAndAbandon(file, EACCES, ChangedMeanwhile(file.ReplaceTarget));
   off_t carried = file.Original.st_size;
   if (hadOriginal) {
@@ -211,8 +239,15 @@ bool Commit(TextFile& file) {
     if (fs.ChangeMode(file.Handle, original.st_mode & 0777) != 0) return FailAndAbandon(file, errno);
   }
   if (fs.Sync(file.Handle) != 0) return FailAndAbandon(file, errno);
-  // Where an open file cannot be renamed over, the look after the rename is given up.
-  if (!OpenFilesCanBeReplaced && hadOriginal) fs.Close(std::exchange(file.OriginalHandle, -1));
+  // Where an open file cannot be renamed over, the look after the rename is given up, and the
+  // name is looked at once more instead, now that nothing holds the file it led to.
+  if (!OpenFilesCanBeReplaced && hadOriginal) {
+    fs.Close(std::exchange(file.OriginalHandle, -1));
+    const bool found = fs.LinkIdentity(file.ReplaceTarget, named) == 0;
+    if (!found && errno != ENOENT) return FailAndAbandon(file, errno);
+    if (!found || named != file.OriginalIdentity)
+      return FailAndAbandon(file, EACCES, ChangedMeanwhile(file.ReplaceTarget));
+  }
   if (fs.Rename(file.TemporaryPath, file.ReplaceTarget) != 0) {
     // The temporary file gone since the check: another program took it away.
     if (errno == ENOENT) return FailAndAbandon(file, EACCES, ChangedMeanwhile(file.ReplaceTarget));
@@ -240,10 +275,10 @@ void Abandon(TextFile& file) {
   const std::string temporary = file.TemporaryPath;
   // Removed only while the name is still the file written: another program's is left alone.
   bool ours = true;
-  struct stat written{}, named{};
-  if (!temporary.empty() && file.Handle >= 0 && fs.HandleStatus(file.Handle, written) == 0 &&
-      fs.LinkStatus(temporary, named) == 0)
-    ours = SameFile(written, named);
+  FileIdentity written, named;
+  if (!temporary.empty() && file.Handle >= 0 && fs.HandleIdentity(file.Handle, written) == 0 &&
+      fs.LinkIdentity(temporary, named) == 0)
+    ours = written == named;
   if (file.Handle >= 0) fs.Close(file.Handle);
   file.Handle = -1;
   if (!temporary.empty() && ours) fs.Unlink(temporary);
@@ -267,14 +302,22 @@ void OpenRewrite(TextFile& source, TextFile& copy, std::string_view targetName, 
     Fail(ENOENT);  // a rewrite needs the file it rewrites
   }
   if (Runtime.PendingError == 0) {
+    FileSystem& fs = TheFileSystem();
     struct stat status{};
+    FileIdentity identity;
     std::string refusal;
     int handle = OpenRegular(copy.ReplaceTarget, O_RDONLY, 0, status, refusal);
+    if (handle >= 0 && fs.HandleIdentity(handle, identity) != 0) {
+      const int err = errno;
+      fs.Close(handle);
+      handle = -1;
+      errno = err;
+    }
     if (handle < 0) {
       FailOpen(errno, refusal);
       Abandon(copy);
-    } else if (!SameFile(status, copy.Original)) {
-      TheFileSystem().Close(handle);
+    } else if (identity != copy.OriginalIdentity) {
+      fs.Close(handle);
       FailOpen(EACCES, ChangedMeanwhile(copy.ReplaceTarget));
       Abandon(copy);
     } else {

@@ -5,6 +5,7 @@
 // one directory scan) and answers as the call does: -1 with errno set on failure.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,15 @@
 #include "sys/platform.h"
 
 namespace vz {
+
+// What tells one file from another: two handles or names lead to the same file exactly when their
+// identities are equal. POSIX: the device and the inode number; Windows: the volume's serial
+// number and the file index.
+struct FileIdentity {
+  uint64_t Volume = 0;
+  uint64_t Index = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
 
 class FileSystem {
  public:
@@ -32,6 +42,11 @@ class FileSystem {
 
   virtual int Status(const std::string& path, struct stat& status) = 0;      // stat
   virtual int LinkStatus(const std::string& path, struct stat& status) = 0;  // lstat
+  // The identity of an open file, of what a name leads to, and of a name itself (a link's own).
+  // Every check that a handle or name still leads to the file seen before compares these.
+  virtual int HandleIdentity(int handle, FileIdentity& identity) = 0;            // fstat
+  virtual int Identity(const std::string& path, FileIdentity& identity) = 0;      // stat
+  virtual int LinkIdentity(const std::string& path, FileIdentity& identity) = 0;  // lstat
   virtual int Rename(const std::string& from, const std::string& to) = 0;
   virtual int Unlink(const std::string& path) = 0;
   // The entry names of a directory, "." and ".." left out, in no particular order.
@@ -41,13 +56,18 @@ class FileSystem {
 
   // An exclusive advisory lock on an open file or directory, taken without waiting (-1 with
   // EWOULDBLOCK while another open file holds it); it goes with the handle's last close.
-  // POSIX: flock(LOCK_EX | LOCK_NB).
+  // POSIX: flock(LOCK_EX | LOCK_NB). Windows: LockFileEx over the whole file; a directory's is a
+  // named mutex of the machine, named by the directory's identity.
   virtual int TryLock(int handle) = 0;
   // The user the program's file work runs as: symbolic links are followed only when this user
   // or root owns them, and a file with more than one name is written only when this user owns
   // it. POSIX: FileAccessUser() (sys/file_rights.h).
   virtual uid_t RunningUser() = 0;
 };
+
+// The process holding the advisory lock on the file or directory of `identity`, and its
+// program's name, as far as the system tells (Linux: /proc/locks); false when it cannot.
+bool LockHolderOf(const FileIdentity& identity, int& pid, std::string& program);
 
 // The file system the program uses: the POSIX one unless a test has set another.
 FileSystem& TheFileSystem();

@@ -27,7 +27,7 @@
 #define O_NOFOLLOW 0
 #endif
 #ifndef O_DIRECTORY
-#define O_DIRECTORY 0x200000  // asks for a directory; the Windows file system refuses to open one
+#define O_DIRECTORY 0x200000  // asks for a directory, opened only to be told apart and locked
 #endif
 #ifndef S_IFLNK
 #define S_IFLNK 0120000
@@ -84,9 +84,5 @@ bool DosFormOfDirectory(std::string_view directory, std::string& dosForm);
 // Standard output passes its bytes as they are from here on: a diff's CR LF lines must reach
 // `patch` unchanged (Windows' text mode would write LF as CR LF).
 void KeepOutputBytes();
-
-// The process holding the advisory lock on the file or directory (device, inode), and its
-// program's name, as far as the system tells (Linux: /proc/locks); false when it cannot.
-bool LockHolderOf(dev_t device, ino_t inode, int& pid, std::string& program);
 
 }  // namespace vz

@@ -160,10 +160,10 @@ void CheckChangeable(std::string_view fileName, std::string_view temporaryName, 
 ShortText CurrentDirectory() {
   FileSystem& fs = TheFileSystem();
   const char* shellName = std::getenv("PWD");
-  struct stat named{}, current{};
+  FileIdentity named, current;
   // The shell's name only where it is this system's kind of path (never under Windows).
-  if (shellName != nullptr && shellName[0] == PathSeparator && fs.Status(shellName, named) == 0 &&
-      fs.Status(".", current) == 0 && named.st_dev == current.st_dev && named.st_ino == current.st_ino) {
+  if (shellName != nullptr && shellName[0] == PathSeparator && fs.Identity(shellName, named) == 0 &&
+      fs.Identity(".", current) == 0 && named == current) {
     return LexicallyClean(shellName);
   }
   std::string path;

@@ -40,12 +40,15 @@ int FollowOwnLinks(const std::string& start, FollowedName& followed, std::string
       refusal = ForeignLink(path);
       return EACCES;
     }
+    FileIdentity link;
+    if (fs.LinkIdentity(path, link) != 0) return errno;
     std::string target;
     if (fs.ReadLink(path, target) != 0) return errno;
     // The link read must be the one whose owner was checked.
     struct stat again{};
-    if (fs.LinkStatus(path, again) != 0 || again.st_ino != followed.Status.st_ino ||
-        again.st_dev != followed.Status.st_dev || again.st_uid != followed.Status.st_uid) {
+    FileIdentity linkAgain;
+    if (fs.LinkStatus(path, again) != 0 || fs.LinkIdentity(path, linkAgain) != 0 || linkAgain != link ||
+        again.st_uid != followed.Status.st_uid) {
       refusal = ForeignLink(path);
       return EACCES;
     }

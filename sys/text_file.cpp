@@ -385,6 +385,7 @@ TextFile& TextFile::operator=(TextFile&& other) noexcept {
   TemporaryPath = std::move(other.TemporaryPath);
   OriginalHandle = std::exchange(other.OriginalHandle, -1);
   Original = other.Original;
+  OriginalIdentity = other.OriginalIdentity;
   Lock = std::move(other.Lock);
   other.ReplaceTarget.clear();
   other.TemporaryPath.clear();

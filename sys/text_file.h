@@ -24,6 +24,7 @@
 
 #include "base/short_text.h"
 #include "sys/file_lock.h"
+#include "sys/file_system.h"
 #include "sys/runtime.h"
 
 namespace vz {
@@ -54,6 +55,7 @@ struct TextFile {
   std::string TemporaryPath;        // set by CreateReplacement: the path being written
   int OriginalHandle = -1;          // a replacement's handle on the file it replaces, if any
   struct stat Original{};           // that file as it was when the replacement began
+  FileIdentity OriginalIdentity;    // and which file it was
   DirectoryLock Lock;               // a replacement holds its directory's lock
 };
 

@@ -38,9 +38,7 @@ int main() {
   const std::vector<std::string> arguments = Arguments();
   std::vector<const char*> pointers;
   for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
-  const auto given = std::span<const char* const>(pointers).subspan(pointers.empty() ? 0 : 1);
   const std::optional<std::string> drives = Variable(vz::DriveMapVariable);
-  const vz::StartRequest start =
-      vz::PrepareStart(given, pointers.empty() ? nullptr : pointers[0], drives ? drives->c_str() : nullptr);
-  return vz::RunStart(start, [](const vz::StartRequest&) { return vz::RunOnWindowsConsole(vz::RunInstaller); });
+  return vz::RunStart(pointers, drives ? drives->c_str() : nullptr,
+                      [](const vz::StartRequest&) { return vz::RunOnWindowsConsole(vz::RunInstaller); });
 }

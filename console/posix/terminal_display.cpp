@@ -20,29 +20,6 @@ constexpr std::string_view AutowrapOff = "\x1b[?7l";
 constexpr std::string_view AlternateScreenOn = "\x1b[?1049h";
 constexpr std::string_view AlternateScreenOff = "\x1b[?1049l";
 
-// The request shown while the terminal is smaller than the screen, wrapped at its width.
-std::string EnlargeRequest(int columns, int rows) {
-  std::string text = "Please make the terminal at least " + std::to_string(ScreenColumns) + " x " +
-                     std::to_string(ScreenRows) + " (it is " + std::to_string(columns) + " x " +
-                     std::to_string(rows) + " now).";
-  std::string out;
-  int row = 1;
-  size_t start = 0;
-  const size_t width = static_cast<size_t>(std::max(columns, 1));
-  while (start < text.size() && row <= std::max(rows, 1)) {
-    size_t length = std::min(width, text.size() - start);
-    if (start + length < text.size()) {
-      size_t space = text.rfind(' ', start + length);
-      if (space != std::string::npos && space > start) length = space - start;
-    }
-    out += "\x1b[" + std::to_string(row) + "H" + text.substr(start, length);
-    start += length;
-    while (start < text.size() && text[start] == ' ') ++start;
-    ++row;
-  }
-  return out;
-}
-
 }  // namespace
 
 TerminalDisplay::TerminalDisplay(int input, int output, Clock& clock, TerminalFeatures features)
@@ -157,7 +134,10 @@ void TerminalDisplay::Draw(const ConsoleState& console) {
 void TerminalDisplay::DrawTooSmall() {
   if (tooSmallShown_) return;
   pending_ += "\x1b[0m\x1b[?25l\x1b[2J";
-  pending_ += EnlargeRequest(columns_, rows_);
+  // The request, wrapped at the terminal's width, each line at the start of its row.
+  int row = 1;
+  for (const std::string& line : EnlargeRequestLines(Name(), columns_, rows_))
+    pending_ += "\x1b[" + std::to_string(row++) + "H" + line;
   tooSmallShown_ = true;
   renderer_.Invalidate();
 }
@@ -354,11 +334,6 @@ bool TerminalDisplay::KeyAvailable() {
   Deliver();
   // A pending Ctrl-Break counts, so that a loop waiting for a key reads it and ends.
   return !keys_.empty() || BreakRequested != 0;
-}
-
-void TerminalClock::SleepUntil(SteadyTime deadline) {
-  PresentScreen();
-  display_.WaitUntil(deadline);
 }
 
 }  // namespace vz

@@ -16,13 +16,14 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/program_host.h"
 #include "console/posix/key_decoder.h"
 #include "console/posix/terminal_renderer.h"
 #include "sys/clock.h"
 
 namespace vz {
 
-class TerminalDisplay : public Display {
+class TerminalDisplay : public ProgramHost {
  public:
   // `input` and `output` lead to the same terminal; `clock` times the waits.
   TerminalDisplay(int input, int output, Clock& clock, TerminalFeatures features);
@@ -30,11 +31,12 @@ class TerminalDisplay : public Display {
   TerminalDisplay(const TerminalDisplay&) = delete;
   TerminalDisplay& operator=(const TerminalDisplay&) = delete;
 
+  const char* Name() const override { return "terminal"; }
   // Raw mode and autowrap off; false when `input` is no terminal.
-  bool Enter();
+  bool Enter() override;
   // Gives the terminal back as it was found; on the program's own screen, that screen's last
   // state is then written onto the user's. Safe to call twice.
-  void Leave(const ConsoleState& console);
+  void Leave(const ConsoleState& console) override;
 
   void Present(const ConsoleState& console) override;
   Key ReadKey() override;
@@ -43,8 +45,7 @@ class TerminalDisplay : public Display {
   void SaveUserScreen(const ConsoleState& console) override;
   void RestoreUserScreen(const ConsoleState& console) override;
 
-  // Sleeps until the deadline with the screen and keyboard serviced.
-  void WaitUntil(SteadyTime deadline);
+  void WaitUntil(SteadyTime deadline) override;
 
  private:
   void Wait(std::optional<SteadyTime> deadline, bool forKey);
@@ -82,20 +83,6 @@ class TerminalDisplay : public Display {
   // When a poll last found the terminal quiet: a look for keys just after needs no poll of its own.
   std::chrono::steady_clock::time_point quietAt_{};
   bool gone_ = false;             // the terminal failed: no more writes, key reads fail
-};
-
-// The program's clock while it runs on a terminal: sleeping presents the screen first and keeps
-// the terminal serviced.
-class TerminalClock : public Clock {
- public:
-  TerminalClock(Clock& inner, TerminalDisplay& display) : inner_(inner), display_(display) {}
-  LocalDateTime LocalNow() override { return inner_.LocalNow(); }
-  SteadyTime SteadyNow() override { return inner_.SteadyNow(); }
-  void SleepUntil(SteadyTime deadline) override;
-
- private:
-  Clock& inner_;
-  TerminalDisplay& display_;
 };
 
 }  // namespace vz

@@ -3,28 +3,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <new>
 #include <string>
 #include <string_view>
 #include <unistd.h>
 
-#include "console/console.h"
 #include "console/posix/terminal_display.h"
 #include "console/posix/terminal_signals.h"
+#include "console/program_shell.h"
 #include "sys/clock.h"
-#include "sys/runtime.h"
 
 namespace vz {
-
-namespace {
-
-// Inside long file reads: a termination signal ends the program, and a Ctrl-C typed meanwhile
-// is acted on by the console as at any console write.
-void CheckTerminalStops() {
-  if (KeyWaiting() && BreakRequested != 0) WriteText("");
-}
-
-}  // namespace
 
 bool TermShowsScreen(const char* term) {
   const std::string_view name = term != nullptr ? term : "";
@@ -57,30 +45,12 @@ int RunOnTerminal(void (*program)(), std::optional<GlyphEncoding> encoding) {
   SystemClock systemClock;
   TerminalDisplay display(input, output, systemClock, features);
   InstallTerminalSignals();
-  if (!display.Enter()) {
-    std::fputs("vazazizi: cannot use the terminal\n", stderr);
-    if (tty >= 0) close(tty);
-    return 1;
-  }
-  StartConsole(display);
-  TerminalClock clock(systemClock, display);
-  SetClock(&clock);
-
-  SetStopCheck(CheckTerminalStops);
-  RunGuarded(program);
-  SetStopCheck(nullptr);
-  RunGuarded(RunExitHandlers);
-
-  display.Leave(Console);
-  SetClock(nullptr);
-  Console.Screen = nullptr;
+  const int exitCode = RunProgramOn(display, program);
   if (tty >= 0) close(tty);
-
-  WriteEndReports();
   // A termination signal ends the process as it asked, also one that came when nothing waited
   // any more.
   if (int signal = EndingSignal(); signal != 0) EndBySignal(signal);
-  return ProcessExitCode();
+  return exitCode;
 }
 
 }  // namespace vz

@@ -7,9 +7,10 @@
 
 namespace vz {
 
-// Checks for a terminal, takes it, runs `program` on the console, walks the exit-handler chain,
-// gives the terminal back and writes the default error report. Returns the exit code; 1 when
-// standard input and output are not a terminal, or the terminal cannot show a screen (TERM).
+// Checks for a terminal and runs `program` on it through the program shell (RunProgramOn): takes
+// it, runs the program, gives it back and writes the end reports; a termination signal taken
+// meanwhile then ends the process by that signal. Returns the exit code; 1 when standard input
+// and output are not a terminal, or the terminal cannot show a screen (TERM).
 // `encoding`: the glyphs' encoding when forced; otherwise chosen by TERM and the locale.
 int RunOnTerminal(void (*program)(), std::optional<GlyphEncoding> encoding = std::nullopt);
 

@@ -71,27 +71,6 @@ constexpr std::array<ExtendedKey, 22> ExtendedKeys = {{
     {VK_F9, 67}, {VK_F10, 68}, {VK_F11, 133}, {VK_F12, 134},
 }};
 
-// The request shown while the console window is smaller than the screen, wrapped at its width.
-std::vector<std::string> EnlargeRequestLines(int columns, int rows) {
-  const std::string text = "Please make the console at least " + std::to_string(ScreenColumns) + " x " +
-                           std::to_string(ScreenRows) + " (it is " + std::to_string(columns) + " x " +
-                           std::to_string(rows) + " now).";
-  std::vector<std::string> lines;
-  size_t start = 0;
-  const size_t width = static_cast<size_t>(std::max(columns, 1));
-  while (start < text.size() && static_cast<int>(lines.size()) < std::max(rows, 1)) {
-    size_t length = std::min(width, text.size() - start);
-    if (start + length < text.size()) {
-      size_t space = text.rfind(' ', start + length);
-      if (space != std::string::npos && space > start) length = space - start;
-    }
-    lines.push_back(text.substr(start, length));
-    start += length;
-    while (start < text.size() && text[start] == ' ') ++start;
-  }
-  return lines;
-}
-
 }  // namespace
 
 std::optional<Key> KeyFromRecord(const KEY_EVENT_RECORD& record) {
@@ -276,7 +255,7 @@ void WindowsConsoleDisplay::Draw(const ConsoleState& console) {
 void WindowsConsoleDisplay::DrawTooSmall(int columns, int rows) {
   if (tooSmallShown_) return;
   std::vector<CHAR_INFO> blank(static_cast<size_t>(std::max(columns, 1) * std::max(rows, 1)), CharInfoOf(Cell{' ', 0x07}));
-  const std::vector<std::string> lines = EnlargeRequestLines(columns, rows);
+  const std::vector<std::string> lines = EnlargeRequestLines(Name(), columns, rows);
   for (size_t row = 0; row < lines.size(); ++row)
     for (size_t column = 0; column < lines[row].size(); ++column)
       blank[row * static_cast<size_t>(columns) + column].Char.UnicodeChar = static_cast<WCHAR>(lines[row][column]);
@@ -378,11 +357,6 @@ bool WindowsConsoleDisplay::KeyAvailable() {
   if (!entered_) return false;
   TakeInput();
   return !keys_.empty() || BreakRequested != 0;
-}
-
-void WindowsConsoleClock::SleepUntil(SteadyTime deadline) {
-  PresentScreen();
-  display_.WaitUntil(deadline);
 }
 
 }  // namespace vz

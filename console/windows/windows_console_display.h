@@ -15,6 +15,7 @@
 #include <windows.h>
 
 #include "console/console.h"
+#include "console/program_host.h"
 #include "sys/clock.h"
 
 namespace vz {
@@ -25,18 +26,19 @@ std::optional<Key> KeyFromRecord(const KEY_EVENT_RECORD& record);
 // The console attribute and UTF-16 glyph a screen cell is shown with.
 CHAR_INFO CharInfoOf(const Cell& cell);
 
-class WindowsConsoleDisplay : public Display {
+class WindowsConsoleDisplay : public ProgramHost {
  public:
   WindowsConsoleDisplay(HANDLE input, HANDLE output, Clock& clock);
   ~WindowsConsoleDisplay() override;
   WindowsConsoleDisplay(const WindowsConsoleDisplay&) = delete;
   WindowsConsoleDisplay& operator=(const WindowsConsoleDisplay&) = delete;
 
+  const char* Name() const override { return "console"; }
   // Takes the console: its modes for raw keys, a screen buffer of the program's own, Ctrl-C and
   // Ctrl-Break as Ctrl-Break. False when either handle is no console.
-  bool Enter();
+  bool Enter() override;
   // Gives the console back as it was found. Safe to call twice.
-  void Leave(const ConsoleState& console);
+  void Leave(const ConsoleState& console) override;
 
   void Present(const ConsoleState& console) override;
   Key ReadKey() override;
@@ -46,7 +48,7 @@ class WindowsConsoleDisplay : public Display {
   void RestoreUserScreen(const ConsoleState& console) override;
 
   // Sleeps until the deadline with the keyboard and window serviced.
-  void WaitUntil(SteadyTime deadline);
+  void WaitUntil(SteadyTime deadline) override;
 
  private:
   void Wait(std::optional<SteadyTime> deadline, bool forKey);
@@ -73,20 +75,6 @@ class WindowsConsoleDisplay : public Display {
   bool entered_ = false;
   bool onProgramBuffer_ = false;
   int bells_ = 0;
-};
-
-// The program's clock while it runs in a console: sleeping presents the screen first and keeps
-// the console serviced.
-class WindowsConsoleClock : public Clock {
- public:
-  WindowsConsoleClock(Clock& inner, WindowsConsoleDisplay& display) : inner_(inner), display_(display) {}
-  LocalDateTime LocalNow() override { return inner_.LocalNow(); }
-  SteadyTime SteadyNow() override { return inner_.SteadyNow(); }
-  void SleepUntil(SteadyTime deadline) override;
-
- private:
-  Clock& inner_;
-  WindowsConsoleDisplay& display_;
 };
 
 }  // namespace vz

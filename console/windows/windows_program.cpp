@@ -1,14 +1,11 @@
 #include "console/windows/windows_program.h"
 
 #include <cstdio>
-#include <new>
-#include <string>
 #include <windows.h>
 
-#include "console/console.h"
+#include "console/program_shell.h"
 #include "console/windows/windows_console_display.h"
 #include "sys/clock.h"
-#include "sys/runtime.h"
 
 namespace vz {
 
@@ -22,23 +19,7 @@ int RunOnWindowsConsole(void (*program)()) {
   }
   SystemClock systemClock;
   WindowsConsoleDisplay display(input, output, systemClock);
-  if (!display.Enter()) {
-    std::fputs("vazazizi: cannot use the console\n", stderr);
-    return 1;
-  }
-  StartConsole(display);
-  WindowsConsoleClock clock(systemClock, display);
-  SetClock(&clock);
-
-  RunGuarded(program);
-  RunGuarded(RunExitHandlers);
-
-  display.Leave(Console);
-  SetClock(nullptr);
-  Console.Screen = nullptr;
-
-  WriteEndReports();
-  return ProcessExitCode();
+  return RunProgramOn(display, program);
 }
 
 }  // namespace vz

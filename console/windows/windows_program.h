@@ -3,8 +3,8 @@
 
 namespace vz {
 
-// Checks for a console, takes it, runs `program` on the console, walks the exit-handler chain,
-// gives the console back and writes the default error report. Returns the exit code; 1 when
+// Checks for a console and runs `program` in it through the program shell (RunProgramOn): takes
+// it, runs the program, gives it back and writes the end reports. Returns the exit code; 1 when
 // standard input and output are not a console.
 int RunOnWindowsConsole(void (*program)());
 

@@ -52,6 +52,12 @@ int ReadOnlyMountAnswer(const std::string& path) {
   return -1;
 }
 
+// A status call's answer as the file's identity.
+int IdentityFrom(int result, const struct stat& status, FileIdentity& identity) {
+  if (result == 0) identity = {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
+  return result;
+}
+
 }  // namespace
 
 int PosixFileSystem::Open(const std::string& path, int flags, mode_t mode) {
@@ -97,6 +103,21 @@ int PosixFileSystem::Status(const std::string& path, struct stat& status) {
 
 int PosixFileSystem::LinkStatus(const std::string& path, struct stat& status) {
   return ::lstat(path.c_str(), &status);
+}
+
+int PosixFileSystem::HandleIdentity(int handle, FileIdentity& identity) {
+  struct stat status{};
+  return IdentityFrom(::fstat(handle, &status), status, identity);
+}
+
+int PosixFileSystem::Identity(const std::string& path, FileIdentity& identity) {
+  struct stat status{};
+  return IdentityFrom(::stat(path.c_str(), &status), status, identity);
+}
+
+int PosixFileSystem::LinkIdentity(const std::string& path, FileIdentity& identity) {
+  struct stat status{};
+  return IdentityFrom(::lstat(path.c_str(), &status), status, identity);
 }
 
 int PosixFileSystem::Rename(const std::string& from, const std::string& to) {
@@ -172,7 +193,8 @@ std::string ReadSystemFile(const char* path) {
 
 // Each line of /proc/locks is "1: FLOCK  ADVISORY  WRITE 4711 fe:00:1234 0 EOF": the lock's
 // holder and its file as major:minor (hexadecimal) and inode; "->" marks a waiter.
-bool LockHolderOf(dev_t device, ino_t inode, int& pid, std::string& program) {
+bool LockHolderOf(const FileIdentity& identity, int& pid, std::string& program) {
+  const auto device = static_cast<dev_t>(identity.Volume);
   const std::string locks = ReadSystemFile("/proc/locks");
   for (size_t start = 0, end; start < locks.size(); start = end + 1) {
     end = std::min(locks.find('\n', start), locks.size());
@@ -183,7 +205,7 @@ bool LockHolderOf(dev_t device, ino_t inode, int& pid, std::string& program) {
     unsigned fileMajor = 0, fileMinor = 0;
     unsigned long long fileInode = 0;
     if (std::sscanf(file.c_str(), "%x:%x:%llu", &fileMajor, &fileMinor, &fileInode) != 3) continue;
-    if (fileMajor != major(device) || fileMinor != minor(device) || fileInode != static_cast<unsigned long long>(inode))
+    if (fileMajor != major(device) || fileMinor != minor(device) || fileInode != identity.Index)
       continue;
     pid = static_cast<int>(holder);
     // The name the process gave itself, shown as text: anything but printable ASCII as "?".

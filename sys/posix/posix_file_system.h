@@ -19,6 +19,9 @@ class PosixFileSystem : public FileSystem {
   int ChangeOwner(int handle, uid_t owner, gid_t group) override;
   int Status(const std::string& path, struct stat& status) override;
   int LinkStatus(const std::string& path, struct stat& status) override;
+  int HandleIdentity(int handle, FileIdentity& identity) override;
+  int Identity(const std::string& path, FileIdentity& identity) override;
+  int LinkIdentity(const std::string& path, FileIdentity& identity) override;
   int Rename(const std::string& from, const std::string& to) override;
   int Unlink(const std::string& path) override;
   int ListDirectory(const std::string& path, std::vector<std::string>& names) override;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <utility>
 #include <vector>
 #include <io.h>
@@ -129,6 +130,92 @@ HANDLE OpenEntry(const std::string& path, bool followLinks) {
                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, flags, nullptr);
 }
 
+// A file's identity: its volume's serial number and its index on the volume.
+FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {info.dwVolumeSerialNumber, (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+// The identity of what a name leads to (`followLinks`), or of the name itself.
+int EntryIdentity(const std::string& path, bool followLinks, FileIdentity& identity) {
+  const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+  HANDLE entry = CreateFileW(WideName(path).c_str(), FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, flags, nullptr);
+  if (entry == INVALID_HANDLE_VALUE) return FailWith(GetLastError());
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = GetFileInformationByHandle(entry, &info) != 0;
+  const DWORD error = GetLastError();
+  CloseHandle(entry);
+  if (!known) return FailWith(error);
+  identity = IdentityOf(info);
+  return 0;
+}
+
+// The directories open through the program, by descriptor, each with the lock it holds (nullptr
+// while it holds none): a directory handle is opened only to be told apart and locked.
+std::map<int, HANDLE>& OpenDirectories() {
+  static std::map<int, HANDLE> open;
+  return open;
+}
+
+int OpenDirectory(const std::string& path) {
+  HANDLE directory = CreateFileW(WideName(path).c_str(), FILE_READ_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (directory == INVALID_HANDLE_VALUE) return FailWith(GetLastError());
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(directory, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    CloseHandle(directory);
+    errno = ENOTDIR;
+    return -1;
+  }
+  const int handle = _open_osfhandle(reinterpret_cast<intptr_t>(directory), _O_RDONLY | _O_BINARY);
+  if (handle < 0) {
+    CloseHandle(directory);
+    errno = EMFILE;
+    return -1;
+  }
+  OpenDirectories()[handle] = nullptr;
+  return handle;
+}
+
+// A directory cannot hold a byte-range lock, and a lock file of its own would be a new file in
+// LORD's directory: the lock of a directory is a named mutex of the whole machine, named by the
+// directory's identity, so it leaves nothing on disk. Anyone may wait for it and release it, so
+// that another user's run takes turns too; it is let go with its last handle, or when its holder
+// ends (abandoned), and held by a thread, as the one thread of the program.
+int LockDirectory(HANDLE directory, HANDLE& held) {
+  if (held != nullptr) return 0;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(directory, &info)) return FailWith(GetLastError());
+  const FileIdentity identity = IdentityOf(info);
+  char name[80];
+  std::snprintf(name, sizeof name, "Global\\vazazizi-directory-%08llx-%016llx",
+                static_cast<unsigned long long>(identity.Volume), static_cast<unsigned long long>(identity.Index));
+  static SECURITY_ATTRIBUTES everyone = [] {
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, FALSE};
+    PSECURITY_DESCRIPTOR descriptor = nullptr;  // kept for the life of the process
+    if (ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;;0x00100001;;;WD)", SDDL_REVISION_1, &descriptor,
+                                                             nullptr))
+      attributes.lpSecurityDescriptor = descriptor;
+    return attributes;
+  }();
+  HANDLE mutex = CreateMutexExW(&everyone, WideName(name).c_str(), 0, SYNCHRONIZE | MUTEX_MODIFY_STATE);
+  if (mutex == nullptr) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_ACCESS_DENIED) return FailWith(error);
+    errno = EWOULDBLOCK;  // another's that this user may not take while it exists: its turn
+    return -1;
+  }
+  const DWORD waited = WaitForSingleObject(mutex, 0);
+  if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
+    held = mutex;
+    return 0;
+  }
+  CloseHandle(mutex);
+  errno = EWOULDBLOCK;
+  return -1;
+}
+
 // A reparse point that stands for another name: a symbolic link or a junction (a name
 // surrogate), or one whose kind the system does not tell (tag 0, as Wine gives for its links).
 // Other kinds (files kept in the cloud, deduplicated files) are files as any other.
@@ -212,10 +299,7 @@ std::string NarrowName(std::wstring_view name) {
 }
 
 int WindowsFileSystem::Open(const std::string& path, int flags, mode_t mode) {
-  if ((flags & O_DIRECTORY) != 0) {
-    errno = EACCES;  // a directory cannot be flushed through a handle here
-    return -1;
-  }
+  if ((flags & O_DIRECTORY) != 0) return OpenDirectory(path);
   DWORD access = GENERIC_READ;
   if ((flags & O_ACCMODE) == O_WRONLY) access = GENERIC_WRITE;
   if ((flags & O_ACCMODE) == O_RDWR) access = GENERIC_READ | GENERIC_WRITE;
@@ -283,10 +367,19 @@ ssize_t WindowsFileSystem::Write(int handle, const void* data, size_t size) {
 
 int WindowsFileSystem::Close(int handle) {
   appending_.erase(handle);
+  if (auto directory = OpenDirectories().find(handle); directory != OpenDirectories().end()) {
+    if (HANDLE lock = directory->second; lock != nullptr) {
+      ReleaseMutex(lock);
+      CloseHandle(lock);
+    }
+    OpenDirectories().erase(directory);
+  }
   return _close(handle) == 0 ? 0 : -1;
 }
 
+// A directory has nothing to flush through its handle: MoveFileEx wrote the rename through.
 int WindowsFileSystem::Sync(int handle) {
+  if (OpenDirectories().contains(handle)) return 0;
   return FlushFileBuffers(Native(handle)) ? 0 : FailWith(GetLastError());
 }
 
@@ -349,6 +442,21 @@ int WindowsFileSystem::LinkStatus(const std::string& path, struct stat& status) 
   }
   CloseHandle(entry);
   return 0;
+}
+
+int WindowsFileSystem::HandleIdentity(int handle, FileIdentity& identity) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(Native(handle), &info)) return FailWith(GetLastError());
+  identity = IdentityOf(info);
+  return 0;
+}
+
+int WindowsFileSystem::Identity(const std::string& path, FileIdentity& identity) {
+  return EntryIdentity(path, /*followLinks=*/true, identity);
+}
+
+int WindowsFileSystem::LinkIdentity(const std::string& path, FileIdentity& identity) {
+  return EntryIdentity(path, /*followLinks=*/false, identity);
 }
 
 // The new name replaces the old in one step, and is on disk when the call returns.
@@ -453,14 +561,15 @@ int WindowsFileSystem::RealPath(const std::string& path, std::string& resolved) 
   return 0;
 }
 
-// A byte-range lock over the whole file. A directory cannot be opened here, so the lock that
-// rewrites take on their directory is skipped on Windows (the open says EACCES).
+// A byte-range lock over the whole file; a directory's, see LockDirectory.
 int WindowsFileSystem::TryLock(int handle) {
   const intptr_t os = _get_osfhandle(handle);
   if (os == -1) {
     errno = EBADF;
     return -1;
   }
+  if (auto directory = OpenDirectories().find(handle); directory != OpenDirectories().end())
+    return LockDirectory(reinterpret_cast<HANDLE>(os), directory->second);
   OVERLAPPED whole{};
   if (LockFileEx(reinterpret_cast<HANDLE>(os), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
                  MAXDWORD, &whole))
@@ -473,8 +582,8 @@ int WindowsFileSystem::TryLock(int handle) {
   return FailWith(error);
 }
 
-// Windows does not tell who holds a lock (and the directory lock is skipped there anyway).
-bool LockHolderOf(dev_t, ino_t, int&, std::string&) { return false; }
+// Windows does not tell who holds a lock.
+bool LockHolderOf(const FileIdentity&, int&, std::string&) { return false; }
 
 uid_t WindowsFileSystem::RunningUser() { return RunningOwner; }
 

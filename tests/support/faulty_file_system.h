@@ -1,24 +1,19 @@
 // A file system that passes every call to the real one but can make the Nth call fail with a
-// chosen errno, make every call of one kind fail, or stop the process (SIGKILL) at the Nth call.
-// It is the program's file system while it lives.
+// chosen errno, make every call of one kind fail, or stop the process at the Nth call as a power
+// cut would (SIGKILL; on Windows TerminateProcess, exit code 9). It is the program's file system
+// while it lives.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "sys/file_system.h"
-#include "sys/posix/posix_file_system.h"
+#include "tests/support/forwarding_file_system.h"
 
 namespace vz::test {
 
-class FaultyFileSystem : public FileSystem {
+class FaultyFileSystem : public ForwardingFileSystem {
  public:
-  FaultyFileSystem();
-  ~FaultyFileSystem() override;
-  FaultyFileSystem(const FaultyFileSystem&) = delete;
-  FaultyFileSystem& operator=(const FaultyFileSystem&) = delete;
-
   // Calls are counted from 1.
   void FailCall(int call, int err) { failCall_ = call, failErrno_ = err; }
   void KillAtCall(int call) { killCall_ = call; }
@@ -33,31 +28,13 @@ class FaultyFileSystem : public FileSystem {
   int Calls() const { return calls_; }
   const std::vector<std::string>& Log() const { return log_; }  // "Open path", "Write", ...
 
-  int Open(const std::string& path, int flags, mode_t mode) override;
-  ssize_t Read(int handle, void* data, size_t size) override;
-  ssize_t ReadAt(int handle, void* data, size_t size, off_t offset) override;
   ssize_t Write(int handle, const void* data, size_t size) override;
-  int Close(int handle) override;
-  int Sync(int handle) override;
-  int Truncate(int handle, off_t length) override;
-  int HandleStatus(int handle, struct stat& status) override;
-  int ChangeMode(int handle, mode_t mode) override;
-  int ChangeOwner(int handle, uid_t owner, gid_t group) override;
-  int Status(const std::string& path, struct stat& status) override;
-  int LinkStatus(const std::string& path, struct stat& status) override;
-  int Rename(const std::string& from, const std::string& to) override;
-  int Unlink(const std::string& path) override;
-  int ListDirectory(const std::string& path, std::vector<std::string>& names) override;
-  int ReadLink(const std::string& path, std::string& target) override;
-  int RealPath(const std::string& path, std::string& resolved) override;
-  int TryLock(int handle) override;
-  uid_t RunningUser() override;
+
+ protected:
+  // Counts the call; true when it is to fail (errno is then set).
+  bool Fails(const char* kind, const std::string& detail) override;
 
  private:
-  // Counts the call; true when it is to fail (errno is then set).
-  bool Fails(const char* kind, const std::string& detail = {});
-
-  PosixFileSystem real_;
   int calls_ = 0;
   int failCall_ = 0, failErrno_ = 0;
   int killCall_ = 0;

@@ -3,7 +3,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include "console/ansi_sequence.h"
 #include "sys/runtime.h"
@@ -81,6 +85,18 @@ bool HeadlessDisplay::KeyAvailable() {
   return !script_.empty() && script_.front().at <= clock_.SteadyNow();
 }
 
+bool HeadlessHost::Enter() {
+  said.push_back("enter");
+  return takes;
+}
+
+void HeadlessHost::Leave(const ConsoleState& console) { said.push_back("leave: " + TrimmedRow(console.ScreenCells, 1)); }
+
+bool HeadlessHost::KeyAvailable() {
+  if (++looks == breakAtLook) BreakRequested = 1;
+  return BreakRequested != 0 || inner_.KeyAvailable();
+}
+
 Headless::Headless() {
   ResetRuntime();
   SetClock(&clock);
@@ -96,10 +112,18 @@ Headless::~Headless() {
 }
 
 TempDirectory::TempDirectory() {
+#ifdef _WIN32
+  // Windows has no mkdtemp: a name of its own, made where none is.
+  for (unsigned attempt = static_cast<unsigned>(GetTickCount() ^ GetCurrentProcessId());; ++attempt) {
+    path_ = std::filesystem::temp_directory_path() / ("vz-test-" + std::to_string(attempt % 1000000));
+    if (std::filesystem::create_directory(path_)) break;
+  }
+#else
   std::string pattern = (std::filesystem::temp_directory_path() / "vz-test-XXXXXX").string();
   char* made = mkdtemp(pattern.data());
   if (made == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = made;
+#endif
   previous_ = std::filesystem::current_path();
   std::filesystem::current_path(path_);
 }

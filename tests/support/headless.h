@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/program_host.h"
 #include "sys/clock.h"
 
 namespace vz::test {
@@ -103,6 +104,32 @@ class HeadlessDisplay : public Display {
   int presents_ = 0;
   int bells_ = 0;
   bool userScreenSaved_ = false;
+};
+
+// A host for the program shell (RunProgramOn) over a display: it says what was asked of it, in
+// order ("enter", "wait", "leave: " and the top row then shown), may refuse to be taken, and may
+// have a Ctrl-C typed at its nth look for keys.
+class HeadlessHost : public ProgramHost {
+ public:
+  explicit HeadlessHost(Display& inner) : inner_(inner) {}
+  const char* Name() const override { return "screen"; }
+  bool Enter() override;
+  void Leave(const ConsoleState& console) override;
+  void WaitUntil(SteadyTime) override { said.push_back("wait"); }
+  void Present(const ConsoleState& console) override { inner_.Present(console); }
+  Key ReadKey() override { return inner_.ReadKey(); }
+  bool KeyAvailable() override;
+  void Bell() override { inner_.Bell(); }
+  void SaveUserScreen(const ConsoleState& console) override { inner_.SaveUserScreen(console); }
+  void RestoreUserScreen(const ConsoleState& console) override { inner_.RestoreUserScreen(console); }
+
+  bool takes = true;
+  int looks = 0;        // looks for keys so far
+  int breakAtLook = 0;  // the look at which Ctrl-C is typed; 0 never
+  std::vector<std::string> said;
+
+ private:
+  Display& inner_;
 };
 
 // Everything a unit test of the program needs, made ready and taken down by a test fixture:

@@ -191,7 +191,7 @@ TEST_F(TerminalDisplayTest, ReadsKeysAndALoneEsc) {
 
 TEST_F(TerminalDisplayTest, WaitsPresentAndKeepReadingKeys) {
   Start();
-  TerminalClock clock(systemClock, *display);
+  HostClock clock(systemClock, *display);
   SetClock(&clock);
   EXPECT_FALSE(KeyWaiting());
   WriteText("waiting");

@@ -13,6 +13,7 @@
 #include "sys/runtime.h"
 #include "sys/text_file.h"
 #include "sys/windows/windows_file_system.h"
+#include "tests/support/faulty_file_system.h"
 #include "tests/support/text_file_steps.h"
 #include "tests/windows/windows_support.h"
 
@@ -203,7 +204,7 @@ void RewriteList() {
 }
 
 int CleanRewriteCalls() {
-  StoppingFileSystem counting;
+  FaultyFileSystem counting;
   RewriteList();
   return counting.Calls();
 }
@@ -223,7 +224,7 @@ TEST_F(WindowsFilesTest, ARewriteFailingAtAnyCallLeavesTheOldListOrTheNewAndNoTe
     const std::string step = "call " + std::to_string(failing) + " failed";
     int error = 0;
     {
-      StoppingFileSystem faulty;
+      FaultyFileSystem faulty;
       faulty.FailCall(failing, EIO);
       error = ErrorOf(RewriteList);
     }
@@ -259,8 +260,8 @@ TEST(WindowsStoppedChange, Child) {
   const char* stop = std::getenv("VZ_STOP_AT_CALL");
   const char* change = std::getenv("VZ_CHANGE");
   if (stop == nullptr || change == nullptr) GTEST_SKIP() << "run by the tests of stopped changes below";
-  StoppingFileSystem stopping;
-  stopping.StopAtCall(std::atoi(stop));
+  FaultyFileSystem stopping;
+  stopping.KillAtCall(std::atoi(stop));
   std::string_view(change) == "append" ? AppendEntry() : RewriteList();
 }
 
@@ -314,7 +315,7 @@ TEST_F(WindowsFilesTest, AnAppendStoppedAtAnyCallLeavesTheOldListOrTheWholeEntry
   FreshList();
   int calls = 0;
   {
-    StoppingFileSystem counting;
+    FaultyFileSystem counting;
     AppendEntry();
     calls = counting.Calls();
   }

@@ -65,78 +65,62 @@ void WriteBytes(const std::string& path, std::string_view bytes) {
   CloseHandle(file);
 }
 
+void AppendBytes(const std::string& path, std::string_view bytes) {
+  HANDLE file = CreateFileW(WideName(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot append to " + path);
+  DWORD wrote = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr);
+  CloseHandle(file);
+}
+
+ChildRun::ChildRun(const std::string& test, const std::vector<std::pair<std::string, std::string>>& variables) {
+  wchar_t program[MAX_PATH];
+  GetModuleFileNameW(nullptr, program, MAX_PATH);
+  std::wstring commandLine = L"\"" + std::wstring(program) + L"\" --gtest_filter=" + WideName(test);
+  for (const auto& [name, value] : variables) SetEnvironmentVariableW(WideName(name).c_str(), WideName(value).c_str());
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = startup.hStdError = startup.hStdInput = INVALID_HANDLE_VALUE;
+  PROCESS_INFORMATION child{};
+  if (CreateProcessW(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child)) {
+    CloseHandle(child.hThread);
+    process_ = child.hProcess;
+  }
+  for (const auto& variable : variables) SetEnvironmentVariableW(WideName(variable.first).c_str(), nullptr);
+}
+
+ChildRun::~ChildRun() {
+  if (process_ == nullptr) return;
+  if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
+    TerminateProcess(process_, 9);
+    WaitForSingleObject(process_, INFINITE);
+  }
+  CloseHandle(process_);
+}
+
+std::optional<DWORD> ChildRun::Wait(DWORD milliseconds) {
+  if (process_ == nullptr || WaitForSingleObject(process_, milliseconds) != WAIT_OBJECT_0) return std::nullopt;
+  DWORD code = 0;
+  GetExitCodeProcess(process_, &code);
+  return code;
+}
+
+bool WaitForText(const std::string& path, std::string_view text, DWORD milliseconds) {
+  const ULONGLONG end = GetTickCount64() + milliseconds;
+  while (ReadBytes(path).find(text) == std::string::npos) {
+    if (GetTickCount64() > end) return false;
+    Sleep(20);
+  }
+  return true;
+}
+
 std::vector<std::string> EntriesHere() {
   std::vector<std::string> names;
   WindowsFileSystem().ListDirectory(".", names);
   std::sort(names.begin(), names.end());
   return names;
 }
-
-StoppingFileSystem::StoppingFileSystem() { SetFileSystem(this); }
-StoppingFileSystem::~StoppingFileSystem() { SetFileSystem(nullptr); }
-
-bool StoppingFileSystem::Fails() {
-  ++calls_;
-  if (calls_ == stopCall_) TerminateProcess(GetCurrentProcess(), 9);
-  if (calls_ == failCall_) {
-    errno = failErrno_;
-    return true;
-  }
-  return false;
-}
-
-int StoppingFileSystem::Open(const std::string& path, int flags, mode_t mode) {
-  return Fails() ? -1 : real_.Open(path, flags, mode);
-}
-ssize_t StoppingFileSystem::Read(int handle, void* data, size_t size) {
-  return Fails() ? -1 : real_.Read(handle, data, size);
-}
-ssize_t StoppingFileSystem::ReadAt(int handle, void* data, size_t size, off_t offset) {
-  return Fails() ? -1 : real_.ReadAt(handle, data, size, offset);
-}
-ssize_t StoppingFileSystem::Write(int handle, const void* data, size_t size) {
-  return Fails() ? -1 : real_.Write(handle, data, size);
-}
-int StoppingFileSystem::Close(int handle) {
-  if (Fails()) {
-    const int err = errno;
-    real_.Close(handle);  // the handle is gone all the same
-    errno = err;
-    return -1;
-  }
-  return real_.Close(handle);
-}
-int StoppingFileSystem::Sync(int handle) { return Fails() ? -1 : real_.Sync(handle); }
-int StoppingFileSystem::Truncate(int handle, off_t length) { return Fails() ? -1 : real_.Truncate(handle, length); }
-int StoppingFileSystem::HandleStatus(int handle, struct stat& status) {
-  return Fails() ? -1 : real_.HandleStatus(handle, status);
-}
-int StoppingFileSystem::ChangeMode(int handle, mode_t mode) { return Fails() ? -1 : real_.ChangeMode(handle, mode); }
-int StoppingFileSystem::ChangeOwner(int handle, uid_t owner, gid_t group) {
-  return Fails() ? -1 : real_.ChangeOwner(handle, owner, group);
-}
-int StoppingFileSystem::Status(const std::string& path, struct stat& status) {
-  return Fails() ? -1 : real_.Status(path, status);
-}
-int StoppingFileSystem::LinkStatus(const std::string& path, struct stat& status) {
-  return Fails() ? -1 : real_.LinkStatus(path, status);
-}
-int StoppingFileSystem::Rename(const std::string& from, const std::string& to) {
-  return Fails() ? -1 : real_.Rename(from, to);
-}
-int StoppingFileSystem::Unlink(const std::string& path) { return Fails() ? -1 : real_.Unlink(path); }
-int StoppingFileSystem::ListDirectory(const std::string& path, std::vector<std::string>& names) {
-  return Fails() ? -1 : real_.ListDirectory(path, names);
-}
-int StoppingFileSystem::ReadLink(const std::string& path, std::string& target) {
-  return Fails() ? -1 : real_.ReadLink(path, target);
-}
-int StoppingFileSystem::RealPath(const std::string& path, std::string& resolved) {
-  return Fails() ? -1 : real_.RealPath(path, resolved);
-}
-
-int StoppingFileSystem::TryLock(int handle) { return Fails() ? -1 : real_.TryLock(handle); }
-
-uid_t StoppingFileSystem::RunningUser() { return real_.RunningUser(); }
 
 }  // namespace vz::test

@@ -1,10 +1,14 @@
 // What the Windows tests share: a temporary directory that is the current one while it lives,
-// files as bytes, and a file system over the Windows one that fails or stops at a chosen call.
+// and files as bytes. The file system that fails or stops at a chosen call is the Linux tests'
+// (tests/support/faulty_file_system.h).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+#include <windows.h>
 
 #include "sys/windows/windows_file_system.h"
 
@@ -25,44 +29,27 @@ class WindowsTempDirectory {
 
 std::string ReadBytes(const std::string& path);   // empty when missing
 void WriteBytes(const std::string& path, std::string_view bytes);
+void AppendBytes(const std::string& path, std::string_view bytes);  // one write at the end
 std::vector<std::string> EntriesHere();           // the current directory's names, sorted
 
-// Counts its calls from 1; the chosen one fails with an errno, or ends the process there as a
-// power cut would (TerminateProcess: nothing more reaches the disk through the program).
-class StoppingFileSystem : public FileSystem {
+// This test program again, as another process running the test `test` names, with environment
+// `variables` added (its orders): started, and not waited for until Wait. Ended if it still runs
+// when this goes.
+class ChildRun {
  public:
-  StoppingFileSystem();
-  ~StoppingFileSystem() override;
-  void FailCall(int call, int err) { failCall_ = call, failErrno_ = err; }
-  void StopAtCall(int call) { stopCall_ = call; }
-  int Calls() const { return calls_; }
-
-  int Open(const std::string& path, int flags, mode_t mode) override;
-  ssize_t Read(int handle, void* data, size_t size) override;
-  ssize_t ReadAt(int handle, void* data, size_t size, off_t offset) override;
-  ssize_t Write(int handle, const void* data, size_t size) override;
-  int Close(int handle) override;
-  int Sync(int handle) override;
-  int Truncate(int handle, off_t length) override;
-  int HandleStatus(int handle, struct stat& status) override;
-  int ChangeMode(int handle, mode_t mode) override;
-  int ChangeOwner(int handle, uid_t owner, gid_t group) override;
-  int Status(const std::string& path, struct stat& status) override;
-  int LinkStatus(const std::string& path, struct stat& status) override;
-  int Rename(const std::string& from, const std::string& to) override;
-  int Unlink(const std::string& path) override;
-  int ListDirectory(const std::string& path, std::vector<std::string>& names) override;
-  int ReadLink(const std::string& path, std::string& target) override;
-  int RealPath(const std::string& path, std::string& resolved) override;
-  int TryLock(int handle) override;
-  uid_t RunningUser() override;
+  ChildRun(const std::string& test, const std::vector<std::pair<std::string, std::string>>& variables);
+  ~ChildRun();
+  ChildRun(const ChildRun&) = delete;
+  ChildRun& operator=(const ChildRun&) = delete;
+  bool Started() const { return process_ != nullptr; }
+  // Its exit code once it has ended, waiting at most `milliseconds`; none while it runs.
+  std::optional<DWORD> Wait(DWORD milliseconds);
 
  private:
-  bool Fails();
-  WindowsFileSystem real_;
-  int calls_ = 0;
-  int failCall_ = 0, failErrno_ = 0;
-  int stopCall_ = 0;
+  HANDLE process_ = nullptr;
 };
+
+// Waits at most `milliseconds` for the file at `path` to hold `text`.
+bool WaitForText(const std::string& path, std::string_view text, DWORD milliseconds);
 
 }  // namespace vz::test
