@@ -4,6 +4,7 @@
 #include "console/coded_writer.h"
 #include "console/console.h"
 #include "console/edit_field.h"
+#include "console/keys.h"
 #include "console/pipe_codes.h"
 #include "console/screen_save.h"
 #include "sys/clock.h"
@@ -12,11 +13,7 @@ namespace vz {
 
 namespace {
 
-constexpr uint8_t EscKey = 27;
-constexpr uint8_t EnterKey = 13;
 constexpr uint8_t CheckMark = 251;  // √
-constexpr int UpScan = 72;
-constexpr int DownScan = 80;
 
 uint8_t UpperKey(int key) {
   return static_cast<uint8_t>(key >= 'a' && key <= 'z' ? key - 32 : key);
@@ -63,23 +60,24 @@ uint8_t PickMenuKey(std::string_view keys, uint8_t column, uint8_t firstRow, uin
     for (;;) {  // until a key that ends the selection or moves the mark
       key = UpperKey(GetKey());
       if (key == 0) {
+        // The scan code of any other extended key reads as a character: PgUp (73) is "I".
         key = UpperKey(GetKey());
-        if (key == UpScan || key == DownScan) break;
+        if (key == scan::Up || key == scan::Down) break;
       }
-      if (key == EscKey) {
+      if (key == KeyEscape) {
         EraseMark();
-        return EscKey;
+        return KeyEscape;
       }
       if (keys.find(static_cast<char>(key)) != std::string_view::npos) {  // a hot key
         EraseMark();
         return key;
       }
-      if (key == ' ' || key == EnterKey) {
+      if (key == ' ' || key == KeyEnter) {
         EraseMark();
         return static_cast<uint8_t>(keys[static_cast<size_t>(SelectedItem - 1)]);
       }
     }
-    if (key == UpScan) {
+    if (key == scan::Up) {
       SelectedItem = SelectedItem == 1 ? itemCount : static_cast<int16_t>(SelectedItem - 1);
     } else {
       SelectedItem = SelectedItem == itemCount ? 1 : static_cast<int16_t>(SelectedItem + 1);

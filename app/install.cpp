@@ -11,6 +11,7 @@
 #include "app/other_places_entry.h"
 #include "console/coded_writer.h"
 #include "console/console.h"
+#include "console/keys.h"
 #include "console/scrolling_listing.h"
 #include "sys/clock.h"
 #include "sys/file_lock.h"
@@ -178,7 +179,7 @@ bool InstallIgm() {
   WriteCodedLine("  `5Would you like Gorvo Wixtel announced in the Daily Happenings?");
   WriteCoded("  `8Choice `1[`9Y`1] `4: `%");
   MenuChoice = static_cast<uint8_t>(GetKey());
-  if (MenuChoice == 13) MenuChoice = 'Y';
+  if (MenuChoice == KeyEnter) MenuChoice = 'Y';
   const char answer = UpperText(std::string(1, static_cast<char>(MenuChoice)))[0];
   WriteCodedLine(std::string(1, answer));
   if (answer == 'Y') AnnounceIgm();

@@ -207,7 +207,7 @@ TEST_F(OwnerRightsTest, AConfigPointingAtRootsDirectoryLeavesItsListAndFilesAlon
   RestoreStartingRights();
   WriteFileBytes(rootLord + "3RDPARTY.DAT", List);  // root's own write
   TakeRights();
-  headless.display.Press(13);
+  headless.display.Press(KeyEnter);
   EXPECT_EQ(RunToEnd([] { InstallIgm(); }), 5);
   EXPECT_TRUE(NotesSay(rootLord + "3RDPARTY.DAT: Permission denied: nothing was installed")) << UserNotesText();
   EXPECT_NE(UserNotesText().find(working), std::string::npos) << UserNotesText();
@@ -224,7 +224,7 @@ TEST_F(OwnerRightsTest, FilesMadeOrRewrittenBelongToTheModuleDirectorysOwner) {
   IgmConfig.Line3Text = "line3";
   IgmConfig.Line4Value = 9;
   TakeRights();
-  headless.display.Press(13);   // the stored directory
+  headless.display.Press(KeyEnter);   // the stored directory
   headless.display.Press('Y');  // announced
   headless.display.Press(' ');
   EXPECT_EQ(RunToEnd([] { EXPECT_TRUE(InstallIgm()); }), -1) << UserNotesText();
@@ -265,7 +265,7 @@ TEST_F(OwnerRightsTest, AReadOnlyMountIs150WhereverItIsMet) {
     const std::string with = ownersRights ? "with the owner's rights" : "with root's";
     if (ownersRights) TakeRights();
     ResetRuntime();
-    headless.display.Press(13);
+    headless.display.Press(KeyEnter);
     EXPECT_EQ(RunToEnd([] { InstallIgm(); }), 150) << with << UserNotesText();
     ResetRuntime();
     EXPECT_EQ(RunToEnd(RemoveOtherPlacesEntry), 150) << with << UserNotesText();

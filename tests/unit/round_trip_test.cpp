@@ -37,7 +37,7 @@ TEST_P(RoundTrip, InstallThenUninstallGivesTheListBack) {
   WriteFileBytes("lord/LORD.EXE", "MZ");
   WriteFileBytes("lord/3RDPARTY.DAT", GetParam().original);
 
-  headless.display.Press(13);
+  headless.display.Press(KeyEnter);
   headless.display.Press('n');
   headless.display.Press(' ');
   ASSERT_TRUE(InstallIgm());
