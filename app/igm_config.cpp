@@ -20,7 +20,7 @@ void ReadIgmConfig() {
   TryOpenForReading(file);
   // The error screen says only "File not found"; the note, once the screen is given back, says
   // which file, where, and what to do.
-  if (Runtime.PendingError == 2)
+  if (Runtime.PendingError == run_error::FileNotFound)
     AddUserNote("GORVO.CFG is not in " + CurrentDirectory() +
                 ": start me from the IGM's directory, the one that holds GORVO.CFG");
   CheckIo();

@@ -30,13 +30,13 @@ bool Blocked() { return Runtime.PendingError != 0; }
 
 bool Readable(const TextFile& file) {
   if (file.Mode == FileMode::Reading) return true;
-  SetIoError(104);
+  SetIoError(run_error::FileNotOpenForInput);
   return false;
 }
 
 bool Writable(const TextFile& file) {
   if (file.Mode == FileMode::Writing) return true;
-  SetIoError(105);
+  SetIoError(run_error::FileNotOpenForOutput);
   return false;
 }
 
@@ -173,7 +173,7 @@ void ReadIntegerBody(TextFile& file, int32_t& value) {
   }
   if (length > NumberLimit || !ParseInt32(token, value)) {
     value = 0;
-    SetIoError(106);
+    SetIoError(run_error::BadNumericFormat);
     return;
   }
   std::string rest;
@@ -269,7 +269,7 @@ void OpenBody(TextFile& file, OpenKind kind) {
 void CloseBody(TextFile& file) {
   if (Blocked()) return;
   if (file.Mode == FileMode::Closed) {
-    SetIoError(103);
+    SetIoError(run_error::FileNotOpen);
     return;
   }
   CloseOpenFile(file);
@@ -294,7 +294,7 @@ void EraseBody(TextFile& file) {
 namespace text_file_io {
 
 void Fail(int err, bool directoryMissing) {
-  SetIoError(err == ENOENT && directoryMissing ? 3 : DosErrorFromErrno(err));
+  SetIoError(err == ENOENT && directoryMissing ? run_error::PathNotFound : DosErrorFromErrno(err));
   if (err == EACCES || err == EPERM) {
     if (std::string working = WorkingAsOwnerNote(); !working.empty()) AddUserNote(working);
   }

@@ -313,7 +313,7 @@ void WindowsConsoleDisplay::RestoreUserScreen(const ConsoleState&) {
 void WindowsConsoleDisplay::ConsoleGone() {
   entered_ = false;
   GiveBackConsole();
-  RunError(162);
+  RunError(run_error::HardwareFailure);
 }
 
 void WindowsConsoleDisplay::TakeInput() {
@@ -369,7 +369,7 @@ void WindowsConsoleDisplay::WaitUntil(SteadyTime deadline) {
 }
 
 Key WindowsConsoleDisplay::ReadKey() {
-  if (!entered_) RunError(162);
+  if (!entered_) RunError(run_error::HardwareFailure);
   Wait(std::nullopt, true);
   if (keys_.empty()) return Key{};  // Ctrl-Break: the console acts on it
   Key key = keys_.front();

@@ -176,7 +176,7 @@ TEST_F(OwnerRightsTest, AHardLinkToRootsFileStaysUnchanged) {
   PlantHardLink("ERROR.LOG");
   TakeRights();
   InstallErrorHandler();
-  EXPECT_EQ(RunToEnd([] { RunError(2); }), 2);
+  EXPECT_EQ(RunToEnd([] { RunError(run_error::FileNotFound); }), 2);
   RunExitHandlers();
   EXPECT_EQ(ProcessExitCode(), 2);
   EXPECT_EQ(UserNotesText(), "vazazizi: no error report in ERROR.LOG: File access denied\n");
@@ -237,7 +237,7 @@ TEST_F(OwnerRightsTest, FilesMadeOrRewrittenBelongToTheModuleDirectorysOwner) {
   EXPECT_NE(ReadFileBytes(lordDir + "bar.txt"), "bar\r\n");
   // The error report, made anew.
   InstallErrorHandler();
-  EXPECT_EQ(RunToEnd([] { RunError(2); }), 2);
+  EXPECT_EQ(RunToEnd([] { RunError(run_error::FileNotFound); }), 2);
   RunExitHandlers();
   EXPECT_EQ(UserNotesText(), "");
   EXPECT_EQ(StatusOf("ERROR.LOG").st_uid, Owner);

@@ -346,8 +346,8 @@ TEST_F(ScrollingListingTest, CtrlCShowsAfterEveryLineBeforeItAndEndsTheProgram) 
 TEST_F(ScrollingListingTest, AnEndInsideTheListingLeavesEveryLineDrawn) {
   const std::vector<LinesCase> ends = {
       {"a halt", {Do([](auto&) { Halt(7); })}},
-      {"a run-time error", {Do([](auto&) { RunError(204); })}},
-      {"an I/O error pending", {Do([](auto&) { SetIoError(101); })}},
+      {"a run-time error", {Do([](auto&) { RunError(run_error::BadPointerOperation); })}},
+      {"an I/O error pending", {Do([](auto&) { SetIoError(run_error::DiskWriteError); })}},
   };
   for (const LinesCase& end : ends) {
     for (int before : {1, 24, 25, 26, 300}) {
