@@ -33,7 +33,8 @@ void WriteCodedLines(std::initializer_list<std::string_view> lines) {
 void WriteRefusal(std::string_view reason) {
   constexpr std::string_view Indent = "  ";
   WriteCoded("  `%DoH! ");
-  reason = reason.substr(0, ShortTextCapacity);
+  const ShortText shown = reason;
+  reason = shown;
   do {
     const size_t room = static_cast<size_t>(ScreenColumns - CursorColumn());  // the last column stays free
     size_t cut = reason.size();
@@ -107,7 +108,7 @@ bool AskDirectory(std::string_view question, ShortText& directory) {
   WriteCoded("  Directory :");
   WritePiped("|B4|15");
   CursorOn();
-  const bool entered = EditField(directory, ' ', 45, ShortTextCapacity, /*escapeWhenEmpty=*/true);
+  const bool entered = EditField(directory, ' ', 45, ShortText::Capacity, /*escapeWhenEmpty=*/true);
   WritePiped("|B0");
   CursorOff();
   return entered;

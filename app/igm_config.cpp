@@ -10,7 +10,7 @@
 namespace vz {
 
 IgmConfiguration IgmConfig;
-ShortText ProgramDir;
+std::string ProgramDir;
 uint8_t MenuChoice = 0;
 int16_t SelectedItem = 1;
 
@@ -44,8 +44,8 @@ FileChange IgmConfigChange(std::string_view fileName) {
   FileChange change;
   change.Kind = ChangeKind::WriteWhole;
   change.Name = fileName;
-  change.Lines = {IgmConfig.LordDirectory, IgmConfig.MinimumFights, IgmConfig.Line3Text,
-                  std::to_string(IgmConfig.Line4Value)};
+  change.Lines = {std::string(IgmConfig.LordDirectory), std::string(IgmConfig.MinimumFights),
+                  std::string(IgmConfig.Line3Text), std::to_string(IgmConfig.Line4Value)};
   return change;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "base/short_text.h"
@@ -20,7 +21,7 @@ struct IgmConfiguration {
 };
 extern IgmConfiguration IgmConfig;
 
-extern ShortText ProgramDir;   // the program's own directory, ending in the system's separator
+extern std::string ProgramDir;  // the program's own directory, ending in the system's separator
 extern uint8_t MenuChoice;     // the last key answer
 extern int16_t SelectedItem;   // where the menu's check mark stands, kept for the whole run
 

@@ -42,7 +42,8 @@ FileChange NewEntryChange(std::string_view programDirectoryText) {
   FileChange change;
   change.Kind = ChangeKind::Append;
   change.Name = LordFile("3rdparty.dat");
-  change.Lines = {Cut(IgmEntryCommand(programDirectoryText)), std::string(IgmEntryName)};
+  const ShortText command = IgmEntryCommand(programDirectoryText);  // a line of the list
+  change.Lines = {std::string(command), std::string(IgmEntryName)};
   return change;
 }
 
@@ -68,7 +69,7 @@ bool AskLordDirectory() {
     // absolute, in DOS form under a map.
     const DirectoryForms forms = LordDirectoryForms(IgmConfig.LordDirectory);
     if (forms.Refusal.empty() && LordFileExists("LORD.EXE")) {
-      IgmConfig.LordDirectory = Cut(forms.Text);
+      IgmConfig.LordDirectory = forms.Text;
       return true;
     }
     ShowBadPath(forms.Refusal, "  `%DoH! LORD.EXE isn't in there.  Try again!");
@@ -105,7 +106,7 @@ void AddOtherPlacesEntry() {
   const FileChange change = NewEntryChange(EntryDirectory);
   ChangeInProgress files;
   BeginChange(files, change);
-  WriteCodedLine(Cut("  `0Adding Line 1: `%" + change.Lines[0]));
+  WriteCodedLine(ShortText("  `0Adding Line 1: `%", change.Lines[0]));
   WaitHundredths(20);
   WriteCodedLine("  `0Adding Line 2: `%" + change.Lines[1]);
   WriteChange(files, change);
@@ -161,7 +162,7 @@ bool InstallIgm() {
   WriteCodedLine("  `%Everything looks good!");
   WaitHundredths(40);
   EntryDirectory = programDirectory.Text;
-  WriteCodedLine(Cut("  `8Opening " + IgmConfig.LordDirectory + "3RDPARTY.DAT..."));
+  WriteCodedLine(ShortText("  `8Opening ", IgmConfig.LordDirectory, "3RDPARTY.DAT..."));
 
   if (!LordFileExists("3rdparty.dat")) {  // gone since the first look
     listLock.Release();

@@ -33,7 +33,7 @@ bool AskListDirectory() {
     MorePrompt();
     return false;
   }
-  IgmConfig.LordDirectory = Cut(forms.Text);
+  IgmConfig.LordDirectory = forms.Text;
   WriteCodedLine("`%VERIFIED`2!");
   WriteCodedLine("");
   return true;
@@ -94,7 +94,7 @@ std::vector<DeletedFile> AutoDeletionFiles() {
 }
 
 void DeleteWithNotice(std::string_view fileName, std::string_view systemName) {
-  WriteCoded(Cut("  `9Deleting `%\"" + std::string(fileName) + "\"...."));
+  WriteCoded(ShortText("  `9Deleting `%\"", fileName, "\"...."));
   WaitHundredths(10);
   FileChange erase;
   erase.Kind = ChangeKind::Erase;

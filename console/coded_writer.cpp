@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "base/short_text.h"
 #include "base/word_scan.h"
 #include "console/ansi_sequence.h"
 #include "console/console.h"
@@ -17,26 +18,12 @@ constexpr char CarriageReturn = 13;
 constexpr char Escape = 27;
 constexpr char Backtick = '`';
 
-// The characters collected after an escape character, from the "[" on. Fixed capacity: a
-// character that does not fit is dropped (but still ends the sequence if it is a terminator).
-class SequenceText {
- public:
-  static constexpr size_t Capacity = 255;
-  void Clear() { length_ = 0; }
-  void Append(char c) {
-    if (length_ < Capacity) chars_[length_++] = c;
-  }
-  std::string_view View() const { return {chars_.data(), length_}; }
-
- private:
-  std::array<char, Capacity> chars_{};
-  size_t length_ = 0;
-};
-
 struct WriterState {
   bool InSequence = false;
   bool AfterEscape = false;  // the previous character was the escape character
-  SequenceText SequenceBuffer;
+  // The characters collected after an escape character, from the "[" on. A character that does
+  // not fit is dropped (but still ends the sequence if it is a terminator).
+  ShortText SequenceBuffer;
 };
 WriterState Writer;
 
@@ -109,14 +96,14 @@ void CollectSequence(char c) {
     return;
   }
   Writer.AfterEscape = false;
-  Writer.SequenceBuffer.Append(c);
+  Writer.SequenceBuffer.push_back(c);
   if (c == CarriageReturn) {
     // Collecting stops, but what was collected stays and a later sequence is appended to it.
     Writer.InSequence = false;
   } else if (SequenceTerminators[static_cast<uint8_t>(c)]) {
     Writer.InSequence = false;
-    InterpretSequence(Writer.SequenceBuffer.View());
-    Writer.SequenceBuffer.Clear();
+    InterpretSequence(Writer.SequenceBuffer);
+    Writer.SequenceBuffer.clear();
   }
 }
 
@@ -125,7 +112,7 @@ void CollectSequence(char c) {
 void ForgetSequence() {
   Writer.InSequence = false;
   Writer.AfterEscape = false;
-  Writer.SequenceBuffer.Clear();
+  Writer.SequenceBuffer.clear();
   Ansi.Bold = false;
   Ansi.Blink = false;
 }

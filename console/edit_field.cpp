@@ -25,7 +25,7 @@ bool EditField(ShortText& text, uint8_t fill, int16_t width, int16_t limit, bool
   int end = start + width;
   if (end > 79) end = 79;
   const auto fieldWidth = static_cast<size_t>(end - start);
-  const size_t fieldLimit = limit > width ? std::min<size_t>(static_cast<size_t>(limit), ShortTextCapacity) : fieldWidth;
+  const size_t fieldLimit = limit > width ? std::min(static_cast<size_t>(limit), ShortText::Capacity) : fieldWidth;
   size_t index = text.size();
   size_t first = 0;  // the first character shown when the text is longer than the field
   bool insertMode = true;
@@ -81,7 +81,7 @@ bool EditField(ShortText& text, uint8_t fill, int16_t width, int16_t limit, bool
         char c = static_cast<char>(key);
         if (text.size() < fieldLimit) {
           if (insertMode) {
-            text.insert(index, 1, c);
+            text.insert(index, c);
           } else if (index < text.size()) {
             text[index] = c;
           } else {

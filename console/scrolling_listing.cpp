@@ -5,7 +5,6 @@
 #include <bit>
 #include <charconv>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "base/short_text.h"
@@ -29,8 +28,7 @@ struct WaitingLine {
   LastColours Colours;  // what drawing it would leave set
   bool Numbered = false;
   int64_t Number = 0;
-  uint8_t Length = 0;
-  std::array<char, ShortTextCapacity> Text{};
+  ShortText Text;
 };
 
 struct Waiting {
@@ -142,19 +140,14 @@ size_t DigitCount(int64_t number) {
   return count;
 }
 
-// The line as the writer is given it: the number's text, the number and the line.
-std::string_view Composed(const WaitingLine& line, std::array<char, ShortTextCapacity>& buffer) {
-  const std::string_view text(line.Text.data(), line.Length);
-  if (!line.Numbered) return text;
+// The line as the writer is given it: the number's text, the number and the line, in `composed`
+// when numbered.
+std::string_view Composed(const WaitingLine& line, ShortText& composed) {
+  if (!line.Numbered) return line.Text;
   char digits[24];
   const std::string_view number(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, line.Number).ptr - digits));
-  size_t length = 0;
-  for (std::string_view part : {std::string_view(Held.BeforeNumber), number, std::string_view(Held.AfterNumber), text}) {
-    part = part.substr(0, buffer.size() - length);
-    std::memcpy(buffer.data() + length, part.data(), part.size());
-    length += part.size();
-  }
-  return {buffer.data(), length};
+  composed = ShortText(Held.BeforeNumber, number, Held.AfterNumber, line.Text);
+  return composed;
 }
 
 inline void ApplyColours(const LastColours& colours) {
@@ -170,8 +163,8 @@ void MakeScrolls() {
 // Draws a line known to hold only glyphs and colour codes.
 void DrawLine(const WaitingLine& line) {
   MakeScrolls();
-  std::array<char, ShortTextCapacity> buffer;
-  const std::string_view text = Composed(line, buffer);
+  ShortText composed;
+  const std::string_view text = Composed(line, composed);
   size_t at = 0;
   while (at < text.size()) {
     const size_t code = text.find('`', at);
@@ -231,11 +224,10 @@ bool HoldBack(bool numbered, int64_t number, size_t digits, std::string_view tex
   size_t width = numbered ? Held.NumberTextWidth + digits : 0;
   LastColours colours = numbered ? Held.NumberTextColours : LastColours{};
   if (!ReadPlainText(text.data(), text.size(), width, colours) || width >= ScreenColumns) return false;
-  std::memcpy(line.Text.data(), text.data(), text.size());
+  line.Text = text;
   line.Colours = colours;
   line.Numbered = numbered;
   line.Number = number;
-  line.Length = static_cast<uint8_t>(text.size());
   // As writing it would; the lines before it, if any, did, and nothing came between.
   if (Held.Count++ == 0) ForgetSequence();
   Console.Waiting = DrawAllWaiting;
@@ -262,7 +254,7 @@ ScrollingListing::ScrollingListing(std::string_view beforeNumber, std::string_vi
 ScrollingListing::~ScrollingListing() { DrawAllWaiting(); }
 
 void ScrollingListing::WriteLine(std::string_view text) {
-  text = text.substr(0, ShortTextCapacity);
+  text = text.substr(0, ShortText::Capacity);
   if (!HoldBack(false, 0, 0, text)) {
     DrawAllWaiting();
     WriteCodedLine(text);
@@ -272,16 +264,15 @@ void ScrollingListing::WriteLine(std::string_view text) {
 void ScrollingListing::WriteLine(int64_t number, std::string_view text) {
   const size_t digits = DigitCount(number);
   const size_t numberLength = Held.BeforeNumber.size() + digits + Held.AfterNumber.size();
-  text = text.substr(0, ShortTextCapacity - std::min(numberLength, ShortTextCapacity));
+  text = text.substr(0, ShortText::Capacity - std::min(numberLength, ShortText::Capacity));
   if (!HoldBack(true, number, digits, text)) {
     DrawAllWaiting();
     WaitingLine line;
     line.Numbered = true;
     line.Number = number;
-    line.Length = static_cast<uint8_t>(text.size());
-    std::memcpy(line.Text.data(), text.data(), text.size());
-    std::array<char, ShortTextCapacity> buffer;
-    WriteCodedLine(Composed(line, buffer));
+    line.Text = text;
+    ShortText composed;
+    WriteCodedLine(Composed(line, composed));
   }
 }
 

@@ -22,7 +22,7 @@ namespace {
 ExitHandler predecessor = nullptr;
 constexpr int OpenAttempts = 15;
 
-ShortText ClassText(int errorNumber) {
+std::string ClassText(int errorNumber) {
   if (errorNumber >= 1 && errorNumber <= 99) return "DOS ERROR      ";
   if (errorNumber >= 100 && errorNumber <= 149) return "I/O ERROR      ";
   if (errorNumber >= 150 && errorNumber <= 199) return "CRITICAL ERROR ";
@@ -30,7 +30,7 @@ ShortText ClassText(int errorNumber) {
   return "UNKNOWN ERROR  ";
 }
 
-ShortText Description(int errorNumber) {
+std::string Description(int errorNumber) {
   using namespace run_error;
   switch (errorNumber) {
     case FileNotFound: return "File not found";
@@ -149,7 +149,7 @@ void ShowErrorScreen() {
   auto image = ErrorScreenImage();
   ShowCrunchedScreen(image.data(), static_cast<uint16_t>(image.size()));
 
-  const ShortText title = Cut(ProgramTitle, 30);
+  const LimitedText<30> title = ProgramTitle;  // the box holds 30
   const int width = 12 + static_cast<int>(title.size());
   MoveCursor(60 - width / 2, 2);
   const std::string dashes = "\xC4\xC4";
@@ -165,7 +165,7 @@ void ShowErrorScreen() {
   WriteText(dashes);
 
   SetForeground(15);
-  const ShortText described = DescribeError(static_cast<int16_t>(exitCode));
+  const std::string described = DescribeError(static_cast<int16_t>(exitCode));
   MoveCursor(60, 8);
   WriteText(IntToText(exitCode));
   MoveCursor(60, 9);
@@ -183,7 +183,7 @@ void ShowErrorScreen() {
 
 }  // namespace
 
-ShortText DescribeError(int16_t errorNumber) { return ClassText(errorNumber) + Description(errorNumber); }
+std::string DescribeError(int16_t errorNumber) { return ClassText(errorNumber) + Description(errorNumber); }
 
 std::string HexWord(uint16_t value) {
   static constexpr char Digits[] = "0123456789ABCDEF";

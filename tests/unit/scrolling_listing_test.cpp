@@ -170,8 +170,8 @@ class ScrollingListingTest : public ::testing::Test {
     const Observed written = RunFrom(start, ansi, [&](std::vector<std::string>& log) {
       for (const Step& step : steps) {
         if (step.kind == Step::Numbered)
-          WriteCodedLine(Cut(std::string(before) + std::to_string(step.number) + std::string(after) + step.text));
-        else if (step.kind == Step::Plain) WriteCodedLine(Cut(step.text));
+          WriteCodedLine(ShortText(std::string(before) + std::to_string(step.number) + std::string(after) + step.text));
+        else if (step.kind == Step::Plain) WriteCodedLine(ShortText(step.text));
         else step.operation(log);
       }
     });
@@ -453,7 +453,7 @@ TEST_F(UninstallListingTest, ShowsTheListAsWritingEveryLine) {
   ForgetSequence();
   int16_t count = 0;
   for (const std::string& line : lines) {
-    WriteCodedLine(Cut("  `2(`0" + std::to_string(++count) + "`2) " + line));
+    WriteCodedLine(ShortText("  `2(`0" + std::to_string(++count) + "`2) " + line));
     if (line.find("GORVO.EXE") != std::string::npos) WriteCodedLine("  `4** `%RADD!  I found it... `4**");
   }
   EXPECT_TRUE(Same(listed, Observe()));
