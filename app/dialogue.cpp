@@ -51,11 +51,10 @@ void WriteRefusal(std::string_view reason) {
   } while (!reason.empty());
 }
 
-uint8_t PickMenuKey(std::string_view keys, uint8_t column, uint8_t firstRow, uint8_t startItem) {
-  if (startItem != 0) SelectedItem = startItem;
+MenuPick PickMenuKey(std::string_view keys, uint8_t column, uint8_t firstRow, int16_t item) {
   const auto itemCount = static_cast<int16_t>(keys.size());
   for (;;) {
-    MoveCursor(column, firstRow - 1 + SelectedItem);
+    MoveCursor(column, firstRow - 1 + item);
     WriteChar(CheckMark);
     uint8_t key;
     for (;;) {  // until a key that ends the selection or moves the mark
@@ -67,21 +66,21 @@ uint8_t PickMenuKey(std::string_view keys, uint8_t column, uint8_t firstRow, uin
       }
       if (key == KeyEscape) {
         EraseMark();
-        return KeyEscape;
+        return {KeyEscape, item};
       }
       if (keys.find(static_cast<char>(key)) != std::string_view::npos) {  // a hot key
         EraseMark();
-        return key;
+        return {key, item};
       }
       if (key == ' ' || key == KeyEnter) {
         EraseMark();
-        return static_cast<uint8_t>(keys[static_cast<size_t>(SelectedItem - 1)]);
+        return {static_cast<uint8_t>(keys[static_cast<size_t>(item - 1)]), item};
       }
     }
     if (key == scan::Up) {
-      SelectedItem = SelectedItem == 1 ? itemCount : static_cast<int16_t>(SelectedItem - 1);
+      item = item == 1 ? itemCount : static_cast<int16_t>(item - 1);
     } else {
-      SelectedItem = SelectedItem == itemCount ? 1 : static_cast<int16_t>(SelectedItem + 1);
+      item = item == itemCount ? 1 : static_cast<int16_t>(item + 1);
     }
     EraseMark();
   }

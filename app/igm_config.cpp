@@ -11,8 +11,6 @@ namespace vz {
 
 IgmConfiguration IgmConfig;
 std::string ProgramDir;
-uint8_t MenuChoice = 0;
-int16_t SelectedItem = 1;
 
 void ReadIgmConfig() {
   TextFile file;
@@ -54,8 +52,6 @@ void WriteIgmConfig(std::string_view fileName) { ApplyChange(IgmConfigChange(fil
 void ResetInstallerState() {
   IgmConfig = IgmConfiguration{};
   ProgramDir.clear();
-  MenuChoice = 0;
-  SelectedItem = 1;
   Drives = DriveMap{};
 }
 

@@ -1,4 +1,4 @@
-// GORVO.CFG, the IGM's configuration, and the installer's other run-wide state.
+// GORVO.CFG, the IGM's configuration, and the program's own directory.
 //
 // The file holds four lines: LORD's directory, the minimum fights, a text and a signed 32-bit
 // number that this program carries through unchanged.
@@ -22,8 +22,6 @@ struct IgmConfiguration {
 extern IgmConfiguration IgmConfig;
 
 extern std::string ProgramDir;  // the program's own directory, ending in the system's separator
-extern uint8_t MenuChoice;     // the last key answer
-extern int16_t SelectedItem;   // where the menu's check mark stands, kept for the whole run
 
 // Fills IgmConfig from "GORVO.CFG" in the current directory.
 void ReadIgmConfig();

@@ -21,14 +21,6 @@
 
 namespace vz {
 
-bool AlreadyInstalled = false;
-
-namespace {
-
-std::string EntryDirectory;  // the program's directory as LORD's list shows it
-
-}  // namespace
-
 // Every file Install changes from here on is checked before the first change, so that a file
 // it cannot change stops it with nothing changed rather than half installed.
 void CheckInstallCanChange(bool announcing) {
@@ -76,13 +68,13 @@ bool AskLordDirectory() {
   }
 }
 
-void FindOtherPlacesEntry() {
+bool FindOtherPlacesEntry() {
   TextFile file;
   BindFile(file, LordFile("3RDPARTY.DAT"));
   OpenForReading(file);
   IgmEntryRecogniser recogniser = OwnEntryRecogniser();
   int64_t entryCount = 0;
-  AlreadyInstalled = false;
+  bool installed = false;
   ShortText lineBuffer;
   {
     ScrollingListing listing("  `2(`0", "`2) ");
@@ -93,17 +85,18 @@ void FindOtherPlacesEntry() {
       const ListLine name = recogniser.Next(lineBuffer);
       listing.WriteLine(++entryCount, lineBuffer);
       if (name == ListLine::IgmName) {
-        AlreadyInstalled = true;
+        installed = true;
         break;
       }
     } while (!AtEndOfFile(file));
   }
   CloseFile(file);
+  return installed;
 }
 
-void AddOtherPlacesEntry() {
+void AddOtherPlacesEntry(std::string_view entryDirectory) {
   WriteCodedLine("");
-  const FileChange change = NewEntryChange(EntryDirectory);
+  const FileChange change = NewEntryChange(entryDirectory);
   ChangeInProgress files;
   BeginChange(files, change);
   WriteCodedLine(ShortText("  `0Adding Line 1: `%", change.Lines[0]));
@@ -149,9 +142,9 @@ bool InstallIgm() {
   // Held from the scan to the append: a second Install at the same time waits, then finds the
   // entry this one added. Never held while waiting for a key: every other run would wait as long.
   DirectoryLock listLock = LockDirectoryOf(LordFile("3RDPARTY.DAT"));
-  FindOtherPlacesEntry();
+  const bool installed = FindOtherPlacesEntry();
   WriteCodedLine("");
-  if (AlreadyInstalled) {
+  if (installed) {
     listLock.Release();
     WriteCodedLines({"  `%WOAH BABY!`4", "", " Gorvo Wixtel seems to already be installed.  Please uninstall",
                 " before using this option. `8DoH!", ""});
@@ -161,7 +154,6 @@ bool InstallIgm() {
 
   WriteCodedLine("  `%Everything looks good!");
   WaitHundredths(40);
-  EntryDirectory = programDirectory.Text;
   WriteCodedLine(ShortText("  `8Opening ", IgmConfig.LordDirectory, "3RDPARTY.DAT..."));
 
   if (!LordFileExists("3rdparty.dat")) {  // gone since the first look
@@ -172,16 +164,16 @@ bool InstallIgm() {
     return false;
   }
   CheckInstallCanChange(/*announcing=*/true);  // the question comes after the entry
-  AddOtherPlacesEntry();
+  AddOtherPlacesEntry(programDirectory.Text);
   listLock.Release();
   NoteDosProgramWithoutADriveMap();
 
   WriteCodedLine("");
   WriteCodedLine("  `5Would you like Gorvo Wixtel announced in the Daily Happenings?");
   WriteCoded("  `8Choice `1[`9Y`1] `4: `%");
-  MenuChoice = static_cast<uint8_t>(GetKey());
-  if (MenuChoice == KeyEnter) MenuChoice = 'Y';
-  const char answer = UpperText(std::string(1, static_cast<char>(MenuChoice)))[0];
+  uint8_t key = static_cast<uint8_t>(GetKey());
+  if (key == KeyEnter) key = 'Y';
+  const char answer = UpperText(std::string(1, static_cast<char>(key)))[0];
   WriteCodedLine(std::string(1, answer));
   if (answer == 'Y') AnnounceIgm();
 

@@ -42,11 +42,13 @@ void DrawMainMenu() {
 }
 
 void RunMainMenu() {
+  int16_t item = 1;  // the check mark stays where it was left, pass after pass
   for (;;) {
     ReadIgmConfig();
     DrawMainMenu();
-    MenuChoice = PickMenuKey("IUSQ", 3, 5, 0);
-    switch (MenuChoice) {
+    const MenuPick pick = PickMenuKey("IUSQ", 3, 5, item);
+    item = pick.Item;
+    switch (pick.Key) {
       case 'U':
         UninstallIgm();
         break;

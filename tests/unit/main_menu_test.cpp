@@ -62,13 +62,13 @@ class PickMenuKeyCases : public InstallerTest, public ::testing::WithParamInterf
 
 TEST_P(PickMenuKeyCases, ChoosesAndKeepsTheMark) {
   const PickCase& c = GetParam();
-  SelectedItem = c.selectedBefore;
   for (auto [code, scan] : c.keys) {
     if (code == 0) headless.display.PressExtended(scan);
     else headless.display.Press(code);
   }
-  EXPECT_EQ(PickMenuKey("IUSQ", 3, 5, 0), c.result);
-  EXPECT_EQ(SelectedItem, c.selectedAfter);
+  const MenuPick pick = PickMenuKey("IUSQ", 3, 5, c.selectedBefore);
+  EXPECT_EQ(pick.Key, c.result);
+  EXPECT_EQ(pick.Item, c.selectedAfter);
   EXPECT_EQ(headless.display.KeysLeft(), 0u);
   for (int row = 5; row <= 8; ++row) EXPECT_EQ(CharacterAt(3, row), ' ') << "mark left on row " << row;
   EXPECT_EQ(CursorColumn(), 4);
@@ -91,10 +91,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(MainMenuTest, MarkIsDrawnInTheCurrentColour) {
-  SelectedItem = 2;
   Console.TextAttribute = 0x0A;
   headless.display.Press(KeyEnter);
-  EXPECT_EQ(PickMenuKey("IUSQ", 3, 5, 0), 'U');
+  EXPECT_EQ(PickMenuKey("IUSQ", 3, 5, 2).Key, 'U');
   const Cell mark = headless.display.ScreensAtKeyReads()[0][5 * ScreenColumns + 2];  // (3, 6)
   EXPECT_EQ(mark.Character, 251);
   EXPECT_EQ(mark.Attribute, 0x0A);

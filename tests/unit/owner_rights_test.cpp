@@ -155,7 +155,7 @@ TEST_F(OwnerRightsTest, AHardLinkToRootsFileStaysUnchanged) {
     void (*run)();
   } const cases[] = {
       {"LOGNOW.TXT", [] { AnnounceInDailyNews(); }},
-      {"3RDPARTY.DAT", [] { AddOtherPlacesEntry(); }},
+      {"3RDPARTY.DAT", [] { AddOtherPlacesEntry(ProgramDir); }},
   };
   for (const Case& c : cases) {
     ResetRuntime();

@@ -45,8 +45,9 @@ TEST_P(RoundTrip, InstallThenUninstallGivesTheListBack) {
 
   headless.display.Press(' ');
   headless.display.Press('n');
-  ASSERT_EQ(RunToEnd(UninstallIgm), -1);
-  ASSERT_TRUE(EntryFound);
+  bool removed = false;
+  ASSERT_EQ(RunToEnd([&] { removed = UninstallIgm(); }), -1);
+  ASSERT_TRUE(removed);
   EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), GetParam().normalised);
 }
 

@@ -445,8 +445,7 @@ TEST_F(UninstallListingTest, ShowsTheListAsWritingEveryLine) {
   WriteFileBytes("lord/3RDPARTY.DAT", list);
   FillScreen(1, 20);
   const ConsoleState start = Console;
-  RemoveOtherPlacesEntry();
-  ASSERT_TRUE(EntryFound);
+  ASSERT_TRUE(RemoveOtherPlacesEntry());
   const Observed listed = Observe();
 
   Console = start;

@@ -39,8 +39,7 @@ TEST_P(RemoveOtherPlacesEntryCases, DropsTheEntryAndKeepsTheRest) {
   const RemoveCase& c = GetParam();
   WriteFileBytes("lord/3RDPARTY.DAT", c.before);
   IgmConfig.LordDirectory = lordDir;
-  RemoveOtherPlacesEntry();
-  EXPECT_EQ(EntryFound, c.found);
+  EXPECT_EQ(RemoveOtherPlacesEntry(), c.found);
   EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), c.after);
   EXPECT_FALSE(fs::exists("lord/3RDPARTY.HOL"));
 }

@@ -64,7 +64,7 @@ struct Action {
 const Action Actions[] = {
     {"uninstall's rewrite", "3RDPARTY.DAT", [] { RemoveOtherPlacesEntry(); }},
     {"install's scan", "3RDPARTY.DAT", [] { FindOtherPlacesEntry(); }},
-    {"install's append", "3RDPARTY.DAT", [] { AddOtherPlacesEntry(); }},
+    {"install's append", "3RDPARTY.DAT", [] { AddOtherPlacesEntry(ProgramDir); }},
     {"daily news append", "LOGNOW.TXT", [] { AnnounceInDailyNews(); }},
     {"bar rewrite", "bar.txt", [] { AnnounceInBar(); }},
 };
@@ -169,7 +169,7 @@ TEST_F(UntrustedDirectoryTest, AnotherUsersHardLinkIsNeverWrittenThrough) {
   ResetRuntime();
   WriteFileBytes("own", List);
   ASSERT_EQ(::link("own", "lord/3RDPARTY.DAT"), 0);
-  EXPECT_EQ(RunToEnd([] { AddOtherPlacesEntry(); }), -1);
+  EXPECT_EQ(RunToEnd([] { AddOtherPlacesEntry(ProgramDir); }), -1);
   EXPECT_NE(ReadFileBytes("own"), List);
 }
 
