@@ -6,6 +6,7 @@
 #include "base/short_text.h"
 #include "base/word_scan.h"
 #include "console/ansi_sequence.h"
+#include "console/colour_codes.h"
 #include "console/console.h"
 
 namespace vz {
@@ -16,7 +17,6 @@ constexpr char Tab = 9;
 constexpr char FormFeed = 12;
 constexpr char CarriageReturn = 13;
 constexpr char Escape = 27;
-constexpr char Backtick = '`';
 
 struct WriterState {
   bool InSequence = false;
@@ -37,7 +37,7 @@ constexpr std::array<bool, 256> SequenceTerminators = [] {
 // The bytes the writer itself acts on; runs of all other bytes go straight to the console.
 constexpr std::array<bool, 256> WriterBytes = [] {
   std::array<bool, 256> table{};
-  for (unsigned char c : {Tab, FormFeed, Escape, Backtick}) table[c] = true;
+  for (unsigned char c : {Tab, FormFeed, Escape, CodeMark}) table[c] = true;
   return table;
 }();
 
@@ -49,7 +49,7 @@ size_t PlainRunEnd(std::string_view text, size_t at) {
   const size_t size = text.size();
   for (; size - at >= 8; at += 8) {
     const uint64_t word = word_scan::LoadWord(text.data() + at);
-    if (!word_scan::HasByteBelow(word, 28) && !word_scan::HasByte(word, Backtick)) continue;
+    if (!word_scan::HasByteBelow(word, 28) && !word_scan::HasByte(word, CodeMark)) continue;
     for (size_t i = at; i < at + 8; ++i)
       if (IsWriterByte(text[i])) return i;
   }
@@ -66,25 +66,17 @@ void WriteTab() {
 }
 
 
-// The code after a backtick at text[at]; returns how many characters after the backtick it
-// consumed. "`r" takes one more character whatever it is, when the text still has one.
-size_t ApplyCode(std::string_view text, size_t at) {
-  const char code = text[at];
-  if (code == 'c' || code == 'C') {
+void ApplyCode(const ColourCode& code) {
+  if (code.Clears()) {
     ClearScreen();
     ForgetSequence();
     WriteLineEnd();
     WriteLineEnd();
-    return 1;
+  } else if (const int background = code.Background(); background >= 0) {
+    SetBackground(background);
+  } else if (const int foreground = code.Foreground(); foreground >= 0) {
+    SetForeground(foreground);
   }
-  if (code == 'r') {
-    if (at + 1 >= text.size()) return 1;
-    const char digit = text[at + 1];
-    if (digit >= '0' && digit <= '8') SetBackground(digit - '0');
-    return 2;
-  }
-  if (int colour = ForegroundOfCode(code); colour >= 0) SetForeground(colour);
-  return 1;
 }
 
 // A character other than the writer's own while a sequence is being collected.
@@ -117,21 +109,6 @@ void ForgetSequence() {
   Ansi.Blink = false;
 }
 
-int ForegroundOfCode(char code) {
-  switch (code) {
-    case '0': return 10;
-    case '!': return 11;
-    case '@': return 12;
-    case '#': return 13;
-    case '$': return 14;
-    case '%': return 15;
-    case 'b': return 20;  // red, blinking
-    default:
-      if (code >= '1' && code <= '9') return code - '0';
-      return -1;
-  }
-}
-
 void WriteCoded(std::string_view text) {
   ForgetSequence();  // every text starts afresh, also an empty one
   const size_t size = text.size();
@@ -155,9 +132,12 @@ void WriteCoded(std::string_view text) {
         Writer.InSequence = true;
         Writer.AfterEscape = true;
         break;
-      case Backtick:
-        if (at < size) at += ApplyCode(text, at);  // a backtick at the very end is dropped
+      case CodeMark: {
+        const ColourCode code = ReadColourCode(text, at - 1);
+        ApplyCode(code);
+        at += code.Length - 1;
         break;
+      }
       default:
         CollectSequence(c);
     }
