@@ -50,6 +50,8 @@ struct ProgramHalt {};
 // The exit code when the terminal went away (hung up, closed): what a shell reports for a
 // program that a hang-up ended (128 + SIGHUP), so scripts see the same end either way.
 constexpr int TerminalGoneExitCode = 129;
+// The exit code after Ctrl-C (the program's Ctrl-Break), as DOS gave it.
+constexpr int BreakExitCode = 255;
 
 using ExitHandler = void (*)();
 
