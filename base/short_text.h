@@ -22,6 +22,10 @@
 
 namespace vz {
 
+// What a LimitedText is made of and joined with: anything that reads as a std::string_view.
+template <typename T>
+concept TextLike = std::convertible_to<const T&, std::string_view>;
+
 template <size_t N>
 class LimitedText {
   static_assert(N > 0 && N <= 255, "a short text's length is one byte");
@@ -31,21 +35,18 @@ class LimitedText {
 
   LimitedText() = default;
   // The text, cut to the capacity.
-  template <typename Text>
-    requires std::convertible_to<const Text&, std::string_view>
+  template <TextLike Text>
   LimitedText(const Text& text) {  // NOLINT(google-explicit-constructor): stores as a string would
     assign(text);
   }
   // The parts one after another, cut as a whole.
-  template <typename... More>
-    requires(std::convertible_to<const More&, std::string_view> && ...)
+  template <TextLike... More>
   LimitedText(std::string_view first, std::string_view second, const More&... more) {
     append(first);
     append(second);
     (append(more), ...);
   }
-  template <typename Text>
-    requires std::convertible_to<const Text&, std::string_view>
+  template <TextLike Text>
   LimitedText& operator=(const Text& text) {
     return assign(text);
   }
@@ -57,7 +58,7 @@ class LimitedText {
   }
   // What does not fit is dropped.
   LimitedText& append(std::string_view text) {
-    Put(text, room());
+    Put(text, Room());
     return *this;
   }
   LimitedText& operator+=(std::string_view text) { return append(text); }
@@ -86,7 +87,7 @@ class LimitedText {
 
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  size_t room() const { return N - size_; }  // the characters it can still take
+  size_t Room() const { return N - size_; }  // the characters it can still take
   const char* data() const { return chars_.data(); }
   const char* begin() const { return chars_.data(); }
   const char* end() const { return chars_.data() + size_; }
@@ -131,21 +132,24 @@ class LimitedText {
   uint8_t size_ = 0;
 };
 
-template <typename T>
-constexpr bool IsLimitedText = false;
-template <size_t N>
-constexpr bool IsLimitedText<LimitedText<N>> = true;
-
 // A short text joined to another text: the whole of both, as a std::string.
-template <typename Left, typename Right>
-  requires(IsLimitedText<Left> || IsLimitedText<Right>) && std::convertible_to<const Left&, std::string_view> &&
-          std::convertible_to<const Right&, std::string_view>
-std::string operator+(const Left& left, const Right& right) {
-  const std::string_view first(left), second(right);
+inline std::string Joined(std::string_view first, std::string_view second) {
   std::string joined;
   joined.reserve(first.size() + second.size());
   joined.append(first).append(second);
   return joined;
+}
+template <size_t N, TextLike Right>
+std::string operator+(const LimitedText<N>& left, const Right& right) {
+  return Joined(left, right);
+}
+template <TextLike Left, size_t N>
+std::string operator+(const Left& left, const LimitedText<N>& right) {
+  return Joined(left, right);
+}
+template <size_t N, size_t M>
+std::string operator+(const LimitedText<N>& left, const LimitedText<M>& right) {
+  return Joined(left, right);
 }
 
 constexpr size_t ShortTextCapacity = 255;

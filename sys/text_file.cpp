@@ -138,10 +138,10 @@ void TakeRestOfLine(TextFile& file, Sink sink) {
 // As much of the next line as `line` takes; the rest stays unread.
 void TakeLineStart(TextFile& file, ShortText& line) {
   line.clear();
-  while (line.room() > 0) {
+  while (line.Room() > 0) {
     if (file.Position >= file.Buffer.size() && !Refill(file)) break;
     const char* data = file.Buffer.data();
-    const size_t size = std::min(file.Buffer.size(), file.Position + line.room());
+    const size_t size = std::min(file.Buffer.size(), file.Position + line.Room());
     const size_t stop = static_cast<size_t>(FindLineEnd(data + file.Position, data + size) - data);
     line.append(std::string_view(data + file.Position, stop - file.Position));
     file.Position = stop;

@@ -68,8 +68,8 @@ bool IsFinalByte(uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
 uint8_t AltScan(uint8_t byte) {
   // The keyboard's rows of letters and punctuation, each with the scan code of its first key.
   static constexpr struct {
-    std::string_view keys;
-    uint8_t firstScan;
+    std::string_view Keys;
+    uint8_t FirstScan;
   } Rows[] = {{"qwertyuiop[]", scan::AltQ}, {"asdfghjkl;'`", scan::AltA}, {"\\zxcvbnm,./", scan::AltBackslash},
               {"1234567890-=", scan::Alt1}};
   static constexpr std::string_view Shifted = "QWERTYUIOP{}ASDFGHJKL:\"~|ZXCVBNM<>?!@#$%^&*()_+";
@@ -82,8 +82,8 @@ uint8_t AltScan(uint8_t byte) {
   }
   if (size_t at = Shifted.find(static_cast<char>(byte)); at != std::string_view::npos) byte = static_cast<uint8_t>(Unshifted[at]);
   for (const auto& row : Rows) {
-    if (size_t at = row.keys.find(static_cast<char>(byte)); at != std::string_view::npos)
-      return static_cast<uint8_t>(row.firstScan + at);
+    if (size_t at = row.Keys.find(static_cast<char>(byte)); at != std::string_view::npos)
+      return static_cast<uint8_t>(row.FirstScan + at);
   }
   return 0;
 }
