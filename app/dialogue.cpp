@@ -4,6 +4,7 @@
 #include "console/coded_writer.h"
 #include "console/console.h"
 #include "console/edit_field.h"
+#include "console/keys.h"
 #include "console/pipe_codes.h"
 #include "console/screen_save.h"
 #include "sys/clock.h"
@@ -12,11 +13,7 @@ namespace vz {
 
 namespace {
 
-constexpr uint8_t EscKey = 27;
-constexpr uint8_t EnterKey = 13;
 constexpr uint8_t CheckMark = 251;  // √
-constexpr int UpScan = 72;
-constexpr int DownScan = 80;
 
 uint8_t UpperKey(int key) {
   return static_cast<uint8_t>(key >= 'a' && key <= 'z' ? key - 32 : key);
@@ -36,7 +33,8 @@ void WriteCodedLines(std::initializer_list<std::string_view> lines) {
 void WriteRefusal(std::string_view reason) {
   constexpr std::string_view Indent = "  ";
   WriteCoded("  `%DoH! ");
-  reason = reason.substr(0, ShortTextCapacity);
+  const ShortText shown = reason;
+  reason = shown;
   do {
     const size_t room = static_cast<size_t>(ScreenColumns - CursorColumn());  // the last column stays free
     size_t cut = reason.size();
@@ -53,36 +51,36 @@ void WriteRefusal(std::string_view reason) {
   } while (!reason.empty());
 }
 
-uint8_t PickMenuKey(std::string_view keys, uint8_t column, uint8_t firstRow, uint8_t startItem) {
-  if (startItem != 0) SelectedItem = startItem;
+MenuPick PickMenuKey(std::string_view keys, uint8_t column, uint8_t firstRow, int16_t item) {
   const auto itemCount = static_cast<int16_t>(keys.size());
   for (;;) {
-    MoveCursor(column, firstRow - 1 + SelectedItem);
+    MoveCursor(column, firstRow - 1 + item);
     WriteChar(CheckMark);
     uint8_t key;
     for (;;) {  // until a key that ends the selection or moves the mark
       key = UpperKey(GetKey());
       if (key == 0) {
+        // The scan code of any other extended key reads as a character: PgUp (73) is "I".
         key = UpperKey(GetKey());
-        if (key == UpScan || key == DownScan) break;
+        if (key == scan::Up || key == scan::Down) break;
       }
-      if (key == EscKey) {
+      if (key == KeyEscape) {
         EraseMark();
-        return EscKey;
+        return {KeyEscape, item};
       }
       if (keys.find(static_cast<char>(key)) != std::string_view::npos) {  // a hot key
         EraseMark();
-        return key;
+        return {key, item};
       }
-      if (key == ' ' || key == EnterKey) {
+      if (key == ' ' || key == KeyEnter) {
         EraseMark();
-        return static_cast<uint8_t>(keys[static_cast<size_t>(SelectedItem - 1)]);
+        return {static_cast<uint8_t>(keys[static_cast<size_t>(item - 1)]), item};
       }
     }
-    if (key == UpScan) {
-      SelectedItem = SelectedItem == 1 ? itemCount : static_cast<int16_t>(SelectedItem - 1);
+    if (key == scan::Up) {
+      item = item == 1 ? itemCount : static_cast<int16_t>(item - 1);
     } else {
-      SelectedItem = SelectedItem == itemCount ? 1 : static_cast<int16_t>(SelectedItem + 1);
+      item = item == itemCount ? 1 : static_cast<int16_t>(item + 1);
     }
     EraseMark();
   }
@@ -109,7 +107,7 @@ bool AskDirectory(std::string_view question, ShortText& directory) {
   WriteCoded("  Directory :");
   WritePiped("|B4|15");
   CursorOn();
-  const bool entered = EditField(directory, ' ', 45, ShortTextCapacity, /*escapeWhenEmpty=*/true);
+  const bool entered = EditField(directory, ' ', 45, ShortText::Capacity, /*escapeWhenEmpty=*/true);
   WritePiped("|B0");
   CursorOff();
   return entered;

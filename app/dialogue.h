@@ -20,9 +20,15 @@ void WriteCodedLines(std::initializer_list<std::string_view> lines);
 // code) cut to 255 characters, and wraps between words, each further row indented as the first.
 void WriteRefusal(std::string_view reason);
 
-// Moves a check mark over the items with Up/Down, or takes a hot key; returns the chosen
-// item's letter, or 27 for Esc.
-uint8_t PickMenuKey(std::string_view keys, uint8_t column, uint8_t firstRow, uint8_t startItem);
+// What the menu selector was answered: the chosen item's letter (KeyEscape for Esc), and where
+// the check mark stood, for the next time the menu is shown.
+struct MenuPick {
+  uint8_t Key = 0;
+  int16_t Item = 1;  // from 1
+};
+// Moves a check mark over the items (`keys`, one letter each, the first on `firstRow`) with
+// Up/Down, starting on `item`, or takes a hot key.
+MenuPick PickMenuKey(std::string_view keys, uint8_t column, uint8_t firstRow, int16_t item);
 // "<MORE>" until a key is pressed, then erased.
 void MorePrompt();
 // A tenth of a second, then a dot.

@@ -146,7 +146,7 @@ DirectoryForms LordDirectoryForms(std::string_view typed) {
 std::string LordFile(std::string_view name) {
   const DirectoryForms forms = LordDirectoryForms(IgmConfig.LordDirectory);
   // Only a directory that was accepted is used to open files; a refused one is kept as text.
-  return HostName((forms.Refusal.empty() ? forms.Host : IgmConfig.LordDirectory) + std::string(name));
+  return HostName((forms.Refusal.empty() ? forms.Host : std::string(IgmConfig.LordDirectory)) + std::string(name));
 }
 
 bool LordFileExists(std::string_view name) {

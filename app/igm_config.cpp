@@ -10,9 +10,7 @@
 namespace vz {
 
 IgmConfiguration IgmConfig;
-ShortText ProgramDir;
-uint8_t MenuChoice = 0;
-int16_t SelectedItem = 1;
+std::string ProgramDir;
 
 void ReadIgmConfig() {
   TextFile file;
@@ -20,7 +18,7 @@ void ReadIgmConfig() {
   TryOpenForReading(file);
   // The error screen says only "File not found"; the note, once the screen is given back, says
   // which file, where, and what to do.
-  if (Runtime.PendingError == 2)
+  if (Runtime.PendingError == run_error::FileNotFound)
     AddUserNote("GORVO.CFG is not in " + CurrentDirectory() +
                 ": start me from the IGM's directory, the one that holds GORVO.CFG");
   CheckIo();
@@ -44,8 +42,8 @@ FileChange IgmConfigChange(std::string_view fileName) {
   FileChange change;
   change.Kind = ChangeKind::WriteWhole;
   change.Name = fileName;
-  change.Lines = {IgmConfig.LordDirectory, IgmConfig.MinimumFights, IgmConfig.Line3Text,
-                  std::to_string(IgmConfig.Line4Value)};
+  change.Lines = {std::string(IgmConfig.LordDirectory), std::string(IgmConfig.MinimumFights),
+                  std::string(IgmConfig.Line3Text), std::to_string(IgmConfig.Line4Value)};
   return change;
 }
 
@@ -54,8 +52,6 @@ void WriteIgmConfig(std::string_view fileName) { ApplyChange(IgmConfigChange(fil
 void ResetInstallerState() {
   IgmConfig = IgmConfiguration{};
   ProgramDir.clear();
-  MenuChoice = 0;
-  SelectedItem = 1;
   Drives = DriveMap{};
 }
 

@@ -1,10 +1,11 @@
-// GORVO.CFG, the IGM's configuration, and the installer's other run-wide state.
+// GORVO.CFG, the IGM's configuration, and the program's own directory.
 //
 // The file holds four lines: LORD's directory, the minimum fights, a text and a signed 32-bit
 // number that this program carries through unchanged.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "base/short_text.h"
@@ -20,9 +21,7 @@ struct IgmConfiguration {
 };
 extern IgmConfiguration IgmConfig;
 
-extern ShortText ProgramDir;   // the program's own directory, ending in the system's separator
-extern uint8_t MenuChoice;     // the last key answer
-extern int16_t SelectedItem;   // where the menu's check mark stands, kept for the whole run
+extern std::string ProgramDir;  // the program's own directory, ending in the system's separator
 
 // Fills IgmConfig from "GORVO.CFG" in the current directory.
 void ReadIgmConfig();

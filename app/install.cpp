@@ -11,6 +11,7 @@
 #include "app/other_places_entry.h"
 #include "console/coded_writer.h"
 #include "console/console.h"
+#include "console/keys.h"
 #include "console/scrolling_listing.h"
 #include "sys/clock.h"
 #include "sys/file_lock.h"
@@ -19,14 +20,6 @@
 #include "sys/text_file.h"
 
 namespace vz {
-
-bool AlreadyInstalled = false;
-
-namespace {
-
-std::string EntryDirectory;  // the program's directory as LORD's list shows it
-
-}  // namespace
 
 // Every file Install changes from here on is checked before the first change, so that a file
 // it cannot change stops it with nothing changed rather than half installed.
@@ -41,7 +34,8 @@ FileChange NewEntryChange(std::string_view programDirectoryText) {
   FileChange change;
   change.Kind = ChangeKind::Append;
   change.Name = LordFile("3rdparty.dat");
-  change.Lines = {Cut(IgmEntryCommand(programDirectoryText)), std::string(IgmEntryName)};
+  const ShortText command = IgmEntryCommand(programDirectoryText);  // a line of the list
+  change.Lines = {std::string(command), std::string(IgmEntryName)};
   return change;
 }
 
@@ -67,20 +61,20 @@ bool AskLordDirectory() {
     // absolute, in DOS form under a map.
     const DirectoryForms forms = LordDirectoryForms(IgmConfig.LordDirectory);
     if (forms.Refusal.empty() && LordFileExists("LORD.EXE")) {
-      IgmConfig.LordDirectory = Cut(forms.Text);
+      IgmConfig.LordDirectory = forms.Text;
       return true;
     }
     ShowBadPath(forms.Refusal, "  `%DoH! LORD.EXE isn't in there.  Try again!");
   }
 }
 
-void FindOtherPlacesEntry() {
+bool FindOtherPlacesEntry() {
   TextFile file;
   BindFile(file, LordFile("3RDPARTY.DAT"));
   OpenForReading(file);
   IgmEntryRecogniser recogniser = OwnEntryRecogniser();
   int64_t entryCount = 0;
-  AlreadyInstalled = false;
+  bool installed = false;
   ShortText lineBuffer;
   {
     ScrollingListing listing("  `2(`0", "`2) ");
@@ -91,20 +85,21 @@ void FindOtherPlacesEntry() {
       const ListLine name = recogniser.Next(lineBuffer);
       listing.WriteLine(++entryCount, lineBuffer);
       if (name == ListLine::IgmName) {
-        AlreadyInstalled = true;
+        installed = true;
         break;
       }
     } while (!AtEndOfFile(file));
   }
   CloseFile(file);
+  return installed;
 }
 
-void AddOtherPlacesEntry() {
+void AddOtherPlacesEntry(std::string_view entryDirectory) {
   WriteCodedLine("");
-  const FileChange change = NewEntryChange(EntryDirectory);
+  const FileChange change = NewEntryChange(entryDirectory);
   ChangeInProgress files;
   BeginChange(files, change);
-  WriteCodedLine(Cut("  `0Adding Line 1: `%" + change.Lines[0]));
+  WriteCodedLine(ShortText("  `0Adding Line 1: `%", change.Lines[0]));
   WaitHundredths(20);
   WriteCodedLine("  `0Adding Line 2: `%" + change.Lines[1]);
   WriteChange(files, change);
@@ -147,9 +142,9 @@ bool InstallIgm() {
   // Held from the scan to the append: a second Install at the same time waits, then finds the
   // entry this one added. Never held while waiting for a key: every other run would wait as long.
   DirectoryLock listLock = LockDirectoryOf(LordFile("3RDPARTY.DAT"));
-  FindOtherPlacesEntry();
+  const bool installed = FindOtherPlacesEntry();
   WriteCodedLine("");
-  if (AlreadyInstalled) {
+  if (installed) {
     listLock.Release();
     WriteCodedLines({"  `%WOAH BABY!`4", "", " Gorvo Wixtel seems to already be installed.  Please uninstall",
                 " before using this option. `8DoH!", ""});
@@ -159,8 +154,7 @@ bool InstallIgm() {
 
   WriteCodedLine("  `%Everything looks good!");
   WaitHundredths(40);
-  EntryDirectory = programDirectory.Text;
-  WriteCodedLine(Cut("  `8Opening " + IgmConfig.LordDirectory + "3RDPARTY.DAT..."));
+  WriteCodedLine(ShortText("  `8Opening ", IgmConfig.LordDirectory, "3RDPARTY.DAT..."));
 
   if (!LordFileExists("3rdparty.dat")) {  // gone since the first look
     listLock.Release();
@@ -170,16 +164,16 @@ bool InstallIgm() {
     return false;
   }
   CheckInstallCanChange(/*announcing=*/true);  // the question comes after the entry
-  AddOtherPlacesEntry();
+  AddOtherPlacesEntry(programDirectory.Text);
   listLock.Release();
   NoteDosProgramWithoutADriveMap();
 
   WriteCodedLine("");
   WriteCodedLine("  `5Would you like Gorvo Wixtel announced in the Daily Happenings?");
   WriteCoded("  `8Choice `1[`9Y`1] `4: `%");
-  MenuChoice = static_cast<uint8_t>(GetKey());
-  if (MenuChoice == 13) MenuChoice = 'Y';
-  const char answer = UpperText(std::string(1, static_cast<char>(MenuChoice)))[0];
+  uint8_t key = static_cast<uint8_t>(GetKey());
+  if (key == KeyEnter) key = 'Y';
+  const char answer = UpperText(std::string(1, static_cast<char>(key)))[0];
   WriteCodedLine(std::string(1, answer));
   if (answer == 'Y') AnnounceIgm();
 

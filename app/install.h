@@ -16,10 +16,12 @@ bool InstallIgm();
 // Asks for LORD's directory until LORD.EXE is found there; false when the user backs out with
 // Esc on the empty field.
 bool AskLordDirectory();
-// Shows every entry's name, numbered; stops at the IGM's own (AlreadyInstalled).
-void FindOtherPlacesEntry();
-// Appends the IGM's two lines to 3RDPARTY.DAT.
-void AddOtherPlacesEntry();
+// Shows every entry's name, numbered; stops at the IGM's own. True when it is there: the IGM is
+// installed already.
+bool FindOtherPlacesEntry();
+// Appends the IGM's two lines for `entryDirectory` (the program's directory as LORD's list shows
+// it) to 3RDPARTY.DAT.
+void AddOtherPlacesEntry(std::string_view entryDirectory);
 
 // The module's two lines for LORD's list, for the program's directory as LORD's list shows it
 // (ProgramDirectoryForms().Text), appended to 3RDPARTY.DAT.
@@ -31,7 +33,5 @@ void CheckInstallCanChange(bool announcing);
 // After an install without a drive map whose LORD.EXE is a DOS program: a note for the user
 // that the paths written are this system's, and how to give the map.
 void NoteDosProgramWithoutADriveMap();
-
-extern bool AlreadyInstalled;
 
 }  // namespace vz

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/other_places_entry.h"
+#include "base/short_text.h"
 
 namespace vz {
 
@@ -16,8 +17,8 @@ IgmEntryRecogniser OwnEntryRecogniser();
 
 struct ListedEntry {
   long long CommandLine = 0;  // counted from 1; the name is on the next line
-  std::string Command;        // each line's first 255 characters
-  std::string Name;
+  ShortText Command;          // each line's first 255 characters
+  ShortText Name;
 };
 
 // Every entry of the module in the list `listFile` (this system's name), in order. Automatic: a

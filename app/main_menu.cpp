@@ -32,21 +32,23 @@ void DrawMainMenu() {
   WriteCodedLine("");
   WriteCodedLine(" `3( ) `%(`9I`%)nstall `4Gorvo Wixtel `%to 3RDPARTY.DAT");
   WriteCodedLine(" `3( ) `%(`9U`%)ninstall `4Gorvo Wixtel ");
-  WriteCodedLine(Cut(" `3( ) `%(`9S`%)et minimum fights to play.  Currently set to `$" + IgmConfig.MinimumFights));
+  WriteCodedLine(ShortText(" `3( ) `%(`9S`%)et minimum fights to play.  Currently set to `$", IgmConfig.MinimumFights));
   WriteCodedLine(" `3( ) `%(`9Q`%)uit To Dos");
   WriteCodedLine("");
   WriteCodedLine("");
-  WriteCodedLine(Cut("  `9Your Current Directory be `%" + ProgramDirectoryForms().Text + "`0."));
+  WriteCodedLine(ShortText("  `9Your Current Directory be `%", ProgramDirectoryForms().Text, "`0."));
   WriteCodedLine("");
   WriteCodedLine("");
 }
 
 void RunMainMenu() {
+  int16_t item = 1;  // the check mark stays where it was left, pass after pass
   for (;;) {
     ReadIgmConfig();
     DrawMainMenu();
-    MenuChoice = PickMenuKey("IUSQ", 3, 5, 0);
-    switch (MenuChoice) {
+    const MenuPick pick = PickMenuKey("IUSQ", 3, 5, item);
+    item = pick.Item;
+    switch (pick.Key) {
       case 'U':
         UninstallIgm();
         break;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/word_scan.h"
+#include "console/colour_codes.h"
 #include "console/pipe_codes.h"
 #include "sys/probes.h"
 
@@ -30,15 +31,9 @@ bool SameUpper(std::string_view text, std::string_view upper) {
 
 // The words a line shows, in upper case, one blank between them.
 std::string ShownWords(std::string_view line) {
-  // Backtick codes as the writer takes them: a backtick and one character, "`r" and two.
+  // The backtick codes taken out as the writer takes them.
   std::string shown;
-  for (size_t at = 0; at < line.size(); ++at) {
-    if (line[at] == '`') {
-      at += at + 1 < line.size() && line[at + 1] == 'r' ? 2 : 1;
-    } else {
-      shown += line[at];
-    }
-  }
+  ForEachColourPiece(line, [&shown](std::string_view run) { shown += run; }, [](const ColourCode&) {});
   const std::string text = UpperText(StripPipeCodes(shown));
   std::string words;
   for (size_t start = text.find_first_not_of(Blanks); start != std::string::npos;) {

@@ -9,6 +9,7 @@
 #include "app/scripted_actions.h"
 #include "base/visible_text.h"
 #include "sys/file_rights.h"
+#include "sys/run_error_codes.h"
 
 namespace vz {
 
@@ -40,7 +41,7 @@ StartRequest PrepareStart(std::span<const char* const> arguments, const char* in
   // Whose rights the file work has is settled before the first file is looked at: run by root
   // in a module directory that another user owns, that user's. Never root's when that fails.
   std::string error;
-  if (!TakeDirectoryOwnersRights(".", error)) return {Refuse(error, 5), {}, {}};
+  if (!TakeDirectoryOwnersRights(".", error)) return {Refuse(error, run_error::FileAccessDenied), {}, {}};
   // A malformed drive map is refused before the terminal is taken: nothing is shown or written.
   std::vector<std::string> notes;
   if (!ReadDriveMap(line.Drives, driveVariable, Drives, error, line.DrivesFrom, &notes))

@@ -139,11 +139,11 @@ void Status() {
 // LORD's directory for an install: --lord, or GORVO.CFG's; LORD.EXE must be there.
 void SettleLordDirectory() {
   LoadLordDirectory();
-  if (Request.Lord) IgmConfig.LordDirectory = Cut(*Request.Lord);
+  if (Request.Lord) IgmConfig.LordDirectory = *Request.Lord;
   if (IgmConfig.LordDirectory.empty()) Refuse("install: GORVO.CFG names no LORD directory: give --lord DIR", UsageExitCode);
   const DirectoryForms forms = LordDirectoryForms(IgmConfig.LordDirectory);
   if (!forms.Refusal.empty()) Refuse("install: " + forms.Refusal, UsageExitCode);
-  IgmConfig.LordDirectory = Cut(forms.Text);
+  IgmConfig.LordDirectory = forms.Text;
   if (!LordFileExists("LORD.EXE"))
     Refuse("install: no LORD.EXE in " + HostName(forms.Host.empty() ? "./" : forms.Host) +
                (Request.Lord ? " (--lord)" : " (GORVO.CFG)"),
@@ -252,7 +252,7 @@ void Uninstall() {
 
 void Fights() {
   ReadConfig();
-  IgmConfig.MinimumFights = Cut(Request.Fights);
+  IgmConfig.MinimumFights = Request.Fights;
   const FileChange change = MinimumFightsChange();
   if (Request.DryRun) {
     ShowChange(change);

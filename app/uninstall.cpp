@@ -19,8 +19,6 @@
 
 namespace vz {
 
-bool EntryFound = false;
-
 bool AskListDirectory() {
   const bool entered =
       AskDirectory("  `8Could you like tell me the directory 3RDPARTY.DAT is in?", IgmConfig.LordDirectory);
@@ -33,7 +31,7 @@ bool AskListDirectory() {
     MorePrompt();
     return false;
   }
-  IgmConfig.LordDirectory = Cut(forms.Text);
+  IgmConfig.LordDirectory = forms.Text;
   WriteCodedLine("`%VERIFIED`2!");
   WriteCodedLine("");
   return true;
@@ -63,12 +61,12 @@ FileChange EntryRemovalChange() {
   return change;
 }
 
-void RemoveOtherPlacesEntry() {
+bool RemoveOtherPlacesEntry() {
   const FileChange change = EntryRemovalChange();
   ChangeInProgress files;
   BeginChange(files, change);
   int64_t entryCount = 0;
-  EntryFound = false;
+  bool found = false;
   // Every line is shown and numbered by its first 255 characters, which are also what is
   // matched; the copy carries the others over whole. A command line waits for its name line,
   // which may show the entry to be the module's.
@@ -78,11 +76,12 @@ void RemoveOtherPlacesEntry() {
       listing.WriteLine(++entryCount, line);
       if (verdict.Found) {
         listing.WriteLine("  `4** `%RADD!  I found it... `4**");
-        EntryFound = true;
+        found = true;
       }
     });
   }
   EndChange(files, change);
+  return found;
 }
 
 std::vector<DeletedFile> AutoDeletionFiles() {
@@ -94,7 +93,7 @@ std::vector<DeletedFile> AutoDeletionFiles() {
 }
 
 void DeleteWithNotice(std::string_view fileName, std::string_view systemName) {
-  WriteCoded(Cut("  `9Deleting `%\"" + std::string(fileName) + "\"...."));
+  WriteCoded(ShortText("  `9Deleting `%\"", fileName, "\"...."));
   WaitHundredths(10);
   FileChange erase;
   erase.Kind = ChangeKind::Erase;
@@ -110,10 +109,10 @@ void AutoDelete() {
               "   yes if you don't mind losing your 3rdparty.txt file)", ""});
   CursorOn();
   WriteCoded(" `5Press \"`#*`5\" to delete.  Any other key to abort this option: ");
-  MenuChoice = static_cast<uint8_t>(GetKey());
-  WriteCodedLine(std::string(1, static_cast<char>(MenuChoice)));
+  const char answer = static_cast<char>(GetKey());
+  WriteCodedLine(std::string(1, answer));
   WriteCodedLine("");
-  if (MenuChoice != '*') return;
+  if (answer != '*') return;
   for (const DeletedFile& file : AutoDeletionFiles()) DeleteWithNotice(file.Shown, file.Name);
   WriteCodedLine("");
   WriteCodedLine("  `%Thanks for nuthing. `2(`0jerk`2) =p");
@@ -122,7 +121,7 @@ void AutoDelete() {
   Halt(0);  // the last messages stay on the screen: no shut-down
 }
 
-void UninstallIgm() {
+bool UninstallIgm() {
   MoveCursor(1, 10);
   LoadLordDirectory();
   WriteCodedLine("");
@@ -130,24 +129,24 @@ void UninstallIgm() {
   ProgressDot();
   ProgressDot();
   WriteCodedLine("");
-  if (!LordFileExists("3rdparty.dat") && !AskListDirectory()) return;
+  if (!LordFileExists("3rdparty.dat") && !AskListDirectory()) return false;
   WriteCodedLine("");
   WriteCoded("  `%Molesting your 3RDPARTY.DAT file.");
   ProgressDot();
   ProgressDot();
   WriteCodedLine("");
   WriteCodedLine("");
-  RemoveOtherPlacesEntry();
-  if (!EntryFound) {
+  if (!RemoveOtherPlacesEntry()) {
     WriteCodedLines({"", "  `4Crap!  We have an ERROR!", "", "  `%Gorvo Wixtel `2has not been installed yet! Dammm Did",
                 "  you even install the game? DoH!", ""});
     MorePrompt();
-    return;
+    return false;
   }
   WriteCodedLines({"", " `4Gorvo Wixtel is successfully un-installed.  ", "",
               "  `8Why do you treat me so bad?  You are no fun at all", ""});
   MorePrompt();
   AutoDelete();
+  return true;
 }
 
 }  // namespace vz

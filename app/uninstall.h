@@ -10,12 +10,14 @@
 
 namespace vz {
 
-void UninstallIgm();
+// True when the IGM's entry was found and taken out.
+bool UninstallIgm();
 // One prompt for the directory of 3RDPARTY.DAT; true when it is there, false when it is not or
 // the user backs out with Esc on the empty field.
 bool AskListDirectory();
 // Copies 3RDPARTY.DAT without the IGM's entries (EntryRemovalRule) and puts the copy in its place.
-void RemoveOtherPlacesEntry();
+// True when it found one.
+bool RemoveOtherPlacesEntry();
 void AutoDelete();
 
 // The module's entries taken out of a list, as the recogniser tells them (both lines of each);
@@ -33,7 +35,5 @@ std::vector<DeletedFile> AutoDeletionFiles();
 // Shows the deletion of `fileName` and erases it (by `systemName`, the name on this system, when
 // that differs from the one shown).
 void DeleteWithNotice(std::string_view fileName, std::string_view systemName = {});
-
-extern bool EntryFound;
 
 }  // namespace vz

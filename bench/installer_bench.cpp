@@ -138,8 +138,7 @@ int main(int argc, char** argv) {
     Measure install = InChild([&] {
       vz::test::Headless headless;
       PrepareInstaller(work);
-      FindOtherPlacesEntry();
-      if (AlreadyInstalled) std::_Exit(2);
+      if (FindOtherPlacesEntry()) std::_Exit(2);
     });
 
     // The Uninstall, awk and the floor in turn, Rounds times: each figure is the median of its
@@ -152,8 +151,7 @@ int main(int argc, char** argv) {
         PrepareInstaller(work);
         headless.display.Press(' ');  // MORE
         headless.display.Press('n');  // no Auto Deletion
-        RemoveOtherPlacesEntry();
-        if (!EntryFound) std::_Exit(2);
+        if (!RemoveOtherPlacesEntry()) std::_Exit(2);
       }));
       if (haveAwk) awks.push_back(InChild([&] {
         std::string command = "awk 'skip{skip=0;next} toupper($0)~/GORVO\\.EXE/{skip=1;next} {print}' " +

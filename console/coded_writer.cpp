@@ -3,8 +3,10 @@
 #include <array>
 #include <cstdint>
 
+#include "base/short_text.h"
 #include "base/word_scan.h"
 #include "console/ansi_sequence.h"
+#include "console/colour_codes.h"
 #include "console/console.h"
 
 namespace vz {
@@ -15,28 +17,13 @@ constexpr char Tab = 9;
 constexpr char FormFeed = 12;
 constexpr char CarriageReturn = 13;
 constexpr char Escape = 27;
-constexpr char Backtick = '`';
-
-// The characters collected after an escape character, from the "[" on. Fixed capacity: a
-// character that does not fit is dropped (but still ends the sequence if it is a terminator).
-class SequenceText {
- public:
-  static constexpr size_t Capacity = 255;
-  void Clear() { length_ = 0; }
-  void Append(char c) {
-    if (length_ < Capacity) chars_[length_++] = c;
-  }
-  std::string_view View() const { return {chars_.data(), length_}; }
-
- private:
-  std::array<char, Capacity> chars_{};
-  size_t length_ = 0;
-};
 
 struct WriterState {
   bool InSequence = false;
   bool AfterEscape = false;  // the previous character was the escape character
-  SequenceText SequenceBuffer;
+  // The characters collected after an escape character, from the "[" on. A character that does
+  // not fit is dropped (but still ends the sequence if it is a terminator).
+  ShortText SequenceBuffer;
 };
 WriterState Writer;
 
@@ -50,7 +37,7 @@ constexpr std::array<bool, 256> SequenceTerminators = [] {
 // The bytes the writer itself acts on; runs of all other bytes go straight to the console.
 constexpr std::array<bool, 256> WriterBytes = [] {
   std::array<bool, 256> table{};
-  for (unsigned char c : {Tab, FormFeed, Escape, Backtick}) table[c] = true;
+  for (unsigned char c : {Tab, FormFeed, Escape, CodeMark}) table[c] = true;
   return table;
 }();
 
@@ -62,7 +49,7 @@ size_t PlainRunEnd(std::string_view text, size_t at) {
   const size_t size = text.size();
   for (; size - at >= 8; at += 8) {
     const uint64_t word = word_scan::LoadWord(text.data() + at);
-    if (!word_scan::HasByteBelow(word, 28) && !word_scan::HasByte(word, Backtick)) continue;
+    if (!word_scan::HasByteBelow(word, 28) && !word_scan::HasByte(word, CodeMark)) continue;
     for (size_t i = at; i < at + 8; ++i)
       if (IsWriterByte(text[i])) return i;
   }
@@ -79,25 +66,17 @@ void WriteTab() {
 }
 
 
-// The code after a backtick at text[at]; returns how many characters after the backtick it
-// consumed. "`r" takes one more character whatever it is, when the text still has one.
-size_t ApplyCode(std::string_view text, size_t at) {
-  const char code = text[at];
-  if (code == 'c' || code == 'C') {
+void ApplyCode(const ColourCode& code) {
+  if (code.Clears()) {
     ClearScreen();
     ForgetSequence();
     WriteLineEnd();
     WriteLineEnd();
-    return 1;
+  } else if (const int background = code.Background(); background >= 0) {
+    SetBackground(background);
+  } else if (const int foreground = code.Foreground(); foreground >= 0) {
+    SetForeground(foreground);
   }
-  if (code == 'r') {
-    if (at + 1 >= text.size()) return 1;
-    const char digit = text[at + 1];
-    if (digit >= '0' && digit <= '8') SetBackground(digit - '0');
-    return 2;
-  }
-  if (int colour = ForegroundOfCode(code); colour >= 0) SetForeground(colour);
-  return 1;
 }
 
 // A character other than the writer's own while a sequence is being collected.
@@ -109,14 +88,14 @@ void CollectSequence(char c) {
     return;
   }
   Writer.AfterEscape = false;
-  Writer.SequenceBuffer.Append(c);
+  Writer.SequenceBuffer.push_back(c);
   if (c == CarriageReturn) {
     // Collecting stops, but what was collected stays and a later sequence is appended to it.
     Writer.InSequence = false;
   } else if (SequenceTerminators[static_cast<uint8_t>(c)]) {
     Writer.InSequence = false;
-    InterpretSequence(Writer.SequenceBuffer.View());
-    Writer.SequenceBuffer.Clear();
+    InterpretSequence(Writer.SequenceBuffer);
+    Writer.SequenceBuffer.clear();
   }
 }
 
@@ -125,24 +104,9 @@ void CollectSequence(char c) {
 void ForgetSequence() {
   Writer.InSequence = false;
   Writer.AfterEscape = false;
-  Writer.SequenceBuffer.Clear();
+  Writer.SequenceBuffer.clear();
   Ansi.Bold = false;
   Ansi.Blink = false;
-}
-
-int ForegroundOfCode(char code) {
-  switch (code) {
-    case '0': return 10;
-    case '!': return 11;
-    case '@': return 12;
-    case '#': return 13;
-    case '$': return 14;
-    case '%': return 15;
-    case 'b': return 20;  // red, blinking
-    default:
-      if (code >= '1' && code <= '9') return code - '0';
-      return -1;
-  }
 }
 
 void WriteCoded(std::string_view text) {
@@ -168,9 +132,12 @@ void WriteCoded(std::string_view text) {
         Writer.InSequence = true;
         Writer.AfterEscape = true;
         break;
-      case Backtick:
-        if (at < size) at += ApplyCode(text, at);  // a backtick at the very end is dropped
+      case CodeMark: {
+        const ColourCode code = ReadColourCode(text, at - 1);
+        ApplyCode(code);
+        at += code.Length - 1;
         break;
+      }
       default:
         CollectSequence(c);
     }

@@ -1,7 +1,7 @@
 // The backtick colour-code writer: nearly every text the program shows goes through it.
 //
 // A backtick and one character set the colour or clear the screen ("`@" light red, "`r4" a red
-// background, "`c" clear), a form feed clears the screen, a tab pads with blanks to a column
+// background, "`c" clear: console/colour_codes.h reads them), a form feed clears the screen, a tab pads with blanks to a column
 // that is a multiple of 8, and an escape character starts an ANSI sequence
 // (console/ansi_sequence.h). Every call starts afresh; the colour carries over. A text may hold
 // any bytes, NUL included.
@@ -14,9 +14,7 @@ namespace vz {
 void WriteCoded(std::string_view text);
 void WriteCodedLine(std::string_view text);  // WriteCoded, then a line end
 
-// For writers that read the codes themselves: the foreground a backtick and `code` set (-1 when
-// none), and the fresh start of every text.
-int ForegroundOfCode(char code);
+// The fresh start of every text, for writers that read the codes themselves.
 void ForgetSequence();
 
 }  // namespace vz

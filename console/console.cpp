@@ -26,7 +26,7 @@ void BeforeConsoleIo() {
     BreakRequested = 0;
     WriteText("^C");
     WriteLineEnd();
-    Halt(255);
+    Halt(BreakExitCode);
   }
   if (Runtime.PendingError != 0) CheckIo();
 }

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "console/keys.h"
+
 namespace vz {
 
 constexpr int ScreenColumns = 80;
@@ -16,12 +18,6 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 using ScreenBuffer = std::array<Cell, CellCount>;
-
-// One key as the keyboard gives it: a character, or an extended key with its scan code.
-struct Key {
-  uint8_t Code = 0;   // the character; 0 for an extended key
-  uint8_t Scan = 0;   // the scan code of an extended key
-};
 
 struct ConsoleState;
 

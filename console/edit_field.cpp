@@ -3,23 +3,17 @@
 #include <algorithm>
 
 #include "console/console.h"
+#include "console/keys.h"
 
 namespace vz {
 
 namespace {
 
-constexpr int BackspaceKey = 8;
-constexpr int LineFeedKey = 10;
-constexpr int EnterKey = 13;
-constexpr int EndOfFileKey = 26;  // Ctrl-Z ends a text file
-constexpr int EscKey = 27;
-constexpr int CtrlXKey = 24;
-constexpr int HomeScan = 71, LeftScan = 75, RightScan = 77, EndScan = 79, InsScan = 82, DelScan = 83;
 constexpr uint8_t Bell = 7;
 
 // Keys the field acts on rather than enters.
 bool IsEditingKey(int key) {
-  return key == 0 || key == BackspaceKey || key == EnterKey || key == EscKey || key == CtrlXKey;
+  return key == 0 || key == KeyBackspace || key == KeyEnter || key == KeyEscape || key == KeyCtrlX;
 }
 
 }  // namespace
@@ -31,7 +25,7 @@ bool EditField(ShortText& text, uint8_t fill, int16_t width, int16_t limit, bool
   int end = start + width;
   if (end > 79) end = 79;
   const auto fieldWidth = static_cast<size_t>(end - start);
-  const size_t fieldLimit = limit > width ? std::min<size_t>(static_cast<size_t>(limit), ShortTextCapacity) : fieldWidth;
+  const size_t fieldLimit = limit > width ? std::min(static_cast<size_t>(limit), ShortText::Capacity) : fieldWidth;
   size_t index = text.size();
   size_t first = 0;  // the first character shown when the text is longer than the field
   bool insertMode = true;
@@ -58,28 +52,28 @@ bool EditField(ShortText& text, uint8_t fill, int16_t width, int16_t limit, bool
       continue;
     }
     switch (key) {
-      case BackspaceKey:
+      case KeyBackspace:
         if (index > 0) text.erase(--index, 1);
         break;
-      case EnterKey:
+      case KeyEnter:
         return true;
-      case EscKey:
-      case CtrlXKey:
-        if (key == EscKey && escapeWhenEmpty && text.empty()) return false;
+      case KeyEscape:
+      case KeyCtrlX:
+        if (key == KeyEscape && escapeWhenEmpty && text.empty()) return false;
         text.clear();
         index = 0;
         break;
-      case LineFeedKey:
-      case EndOfFileKey:
+      case KeyLineFeed:
+      case KeyCtrlZ:
         break;  // stored, it would end the line or the file it is written to
       case 0:
         switch (GetKey()) {
-          case HomeScan: index = 0; break;
-          case EndScan: index = text.size(); break;
-          case LeftScan: if (index > 0) --index; break;
-          case RightScan: if (index < text.size()) ++index; break;
-          case InsScan: insertMode = !insertMode; break;
-          case DelScan: if (index < text.size()) text.erase(index, 1); break;
+          case scan::Home: index = 0; break;
+          case scan::End: index = text.size(); break;
+          case scan::Left: if (index > 0) --index; break;
+          case scan::Right: if (index < text.size()) ++index; break;
+          case scan::Insert: insertMode = !insertMode; break;
+          case scan::Delete: if (index < text.size()) text.erase(index, 1); break;
           default: break;
         }
         break;
@@ -87,7 +81,7 @@ bool EditField(ShortText& text, uint8_t fill, int16_t width, int16_t limit, bool
         char c = static_cast<char>(key);
         if (text.size() < fieldLimit) {
           if (insertMode) {
-            text.insert(index, 1, c);
+            text.insert(index, c);
           } else if (index < text.size()) {
             text[index] = c;
           } else {

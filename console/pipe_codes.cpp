@@ -47,9 +47,9 @@ void WritePiped(std::string_view text) {
   }
 }
 
-ShortText StripPipeCodes(std::string_view text) {
-  if (text.size() <= 2) return ShortText(text);
-  ShortText plain;
+std::string StripPipeCodes(std::string_view text) {
+  if (text.size() <= 2) return std::string(text);
+  std::string plain;
   size_t i = 0;
   while (i < text.size()) {
     int foreground, background;

@@ -2,13 +2,12 @@
 // background (0-7).
 #pragma once
 
+#include <string>
 #include <string_view>
-
-#include "base/short_text.h"
 
 namespace vz {
 
 void WritePiped(std::string_view text);
-ShortText StripPipeCodes(std::string_view text);
+std::string StripPipeCodes(std::string_view text);
 
 }  // namespace vz

@@ -5,12 +5,12 @@
 #include <bit>
 #include <charconv>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "base/short_text.h"
 #include "base/word_scan.h"
 #include "console/coded_writer.h"
+#include "console/colour_codes.h"
 #include "console/console.h"
 #include "sys/runtime.h"
 
@@ -29,8 +29,7 @@ struct WaitingLine {
   LastColours Colours;  // what drawing it would leave set
   bool Numbered = false;
   int64_t Number = 0;
-  uint8_t Length = 0;
-  std::array<char, ShortTextCapacity> Text{};
+  ShortText Text;
 };
 
 struct Waiting {
@@ -58,25 +57,18 @@ constexpr std::array<bool, 256> ActedOn = [] {
   return table;
 }();
 
-// The foreground each code character sets, -1 for none.
-const std::array<int8_t, 256> CodeForegrounds = [] {
-  std::array<int8_t, 256> table{};
-  for (size_t c = 0; c < table.size(); ++c) table[c] = static_cast<int8_t>(ForegroundOfCode(static_cast<char>(c)));
-  return table;
-}();
-
 // The bytes below 28 and the backticks among the `size` bytes at `text` from `start` on, at
 // most a block's worth: bit i for the byte at start + i. Reads nothing outside the text: a short
 // tail is read again as the text's last block, a text shorter than a block byte by byte.
 uint64_t CodeAndControlFlags(const char* text, size_t size, size_t start) {
   using Block = word_scan::ExactBlock;
-  const auto test = [](const Block& block) { return block.Below(28) | block.Equal('`'); };
+  const auto test = [](const Block& block) { return block.Below(28) | block.Equal(CodeMark); };
   if (size - start >= Block::Bytes) return test(Block::Load(text + start));
   if (size >= Block::Bytes) return test(Block::Load(text + size - Block::Bytes)) >> (start - (size - Block::Bytes));
   uint64_t flags = 0;
   for (size_t at = start; at < size; ++at) {
     const auto c = static_cast<uint8_t>(text[at]);
-    flags |= static_cast<uint64_t>(c < 28 || c == '`') << (at - start);
+    flags |= static_cast<uint64_t>(c < 28 || c == CodeMark) << (at - start);
   }
   return flags;
 }
@@ -92,27 +84,16 @@ bool ReadPlainText(const char* text, size_t size, size_t& width, LastColours& co
       const size_t at = start + static_cast<size_t>(std::countr_zero(flags));
       if (at < codeEnd) continue;
       const auto c = static_cast<uint8_t>(text[at]);
-      if (c != '`') {
+      if (c != CodeMark) {
         if (ActedOn[c]) return false;
         continue;
       }
-      // A backtick at the very end is dropped, and so is "`r" there.
-      const size_t left = size - at;
-      if (left == 1 || (left == 2 && text[at + 1] == 'r')) {
-        width -= left;
-        return true;
-      }
-      const char code = text[at + 1];
-      if (code == 'c' || code == 'C') return false;
-      if (code == 'r') {
-        const char digit = text[at + 2];
-        if (digit >= '0' && digit <= '8') colours.Background = digit - '0';
-        codeEnd = at + 3;
-      } else {
-        if (const int colour = CodeForegrounds[static_cast<uint8_t>(code)]; colour >= 0) colours.Foreground = colour;
-        codeEnd = at + 2;
-      }
-      width -= codeEnd - at;
+      const ColourCode code = ReadColourCode(std::string_view(text, size), at);
+      if (code.Clears()) return false;
+      if (const int background = code.Background(); background >= 0) colours.Background = background;
+      if (const int foreground = code.Foreground(); foreground >= 0) colours.Foreground = foreground;
+      codeEnd = at + code.Length;
+      width -= code.Length;
     }
   }
   return true;
@@ -121,17 +102,9 @@ bool ReadPlainText(const char* text, size_t size, size_t& width, LastColours& co
 // Whether the writer would still be inside a code at the end of `text` ("`" or "`r"): what
 // follows it would then be read with it.
 bool EndsInsideCode(std::string_view text) {
-  for (size_t at = 0; at < text.size(); ++at) {
-    if (text[at] != '`') continue;
-    if (at + 1 == text.size()) return true;
-    if (text[at + 1] == 'r') {
-      if (at + 2 == text.size()) return true;
-      at += 2;
-    } else {
-      ++at;
-    }
-  }
-  return false;
+  bool inside = false;
+  ForEachColourPiece(text, [](std::string_view) {}, [&](const ColourCode& code) { inside = code.CutShort(); });
+  return inside;
 }
 
 // The characters of the number's decimal text, its sign included.
@@ -142,19 +115,14 @@ size_t DigitCount(int64_t number) {
   return count;
 }
 
-// The line as the writer is given it: the number's text, the number and the line.
-std::string_view Composed(const WaitingLine& line, std::array<char, ShortTextCapacity>& buffer) {
-  const std::string_view text(line.Text.data(), line.Length);
-  if (!line.Numbered) return text;
+// The line as the writer is given it: the number's text, the number and the line, in `composed`
+// when numbered.
+std::string_view Composed(const WaitingLine& line, ShortText& composed) {
+  if (!line.Numbered) return line.Text;
   char digits[24];
   const std::string_view number(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, line.Number).ptr - digits));
-  size_t length = 0;
-  for (std::string_view part : {std::string_view(Held.BeforeNumber), number, std::string_view(Held.AfterNumber), text}) {
-    part = part.substr(0, buffer.size() - length);
-    std::memcpy(buffer.data() + length, part.data(), part.size());
-    length += part.size();
-  }
-  return {buffer.data(), length};
+  composed = ShortText(Held.BeforeNumber, number, Held.AfterNumber, line.Text);
+  return composed;
 }
 
 inline void ApplyColours(const LastColours& colours) {
@@ -170,25 +138,9 @@ void MakeScrolls() {
 // Draws a line known to hold only glyphs and colour codes.
 void DrawLine(const WaitingLine& line) {
   MakeScrolls();
-  std::array<char, ShortTextCapacity> buffer;
-  const std::string_view text = Composed(line, buffer);
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t code = text.find('`', at);
-    PutText(text.substr(at, code == std::string_view::npos ? std::string_view::npos : code - at));
-    if (code == std::string_view::npos || code + 1 >= text.size()) break;
-    LastColours colours;
-    const char c = text[code + 1];
-    at = code + 2;
-    if (c == 'r') {
-      if (at >= text.size()) break;
-      const char digit = text[at++];
-      if (digit >= '0' && digit <= '8') colours.Background = digit - '0';
-    } else {
-      colours.Foreground = CodeForegrounds[static_cast<uint8_t>(c)];
-    }
-    ApplyColours(colours);
-  }
+  ShortText composed;
+  ForEachColourPiece(Composed(line, composed), PutText,
+                     [](const ColourCode& code) { ApplyColours({code.Foreground(), code.Background()}); });
   PutLineEnd();
 }
 
@@ -231,11 +183,10 @@ bool HoldBack(bool numbered, int64_t number, size_t digits, std::string_view tex
   size_t width = numbered ? Held.NumberTextWidth + digits : 0;
   LastColours colours = numbered ? Held.NumberTextColours : LastColours{};
   if (!ReadPlainText(text.data(), text.size(), width, colours) || width >= ScreenColumns) return false;
-  std::memcpy(line.Text.data(), text.data(), text.size());
+  line.Text = text;
   line.Colours = colours;
   line.Numbered = numbered;
   line.Number = number;
-  line.Length = static_cast<uint8_t>(text.size());
   // As writing it would; the lines before it, if any, did, and nothing came between.
   if (Held.Count++ == 0) ForgetSequence();
   Console.Waiting = DrawAllWaiting;
@@ -262,7 +213,7 @@ ScrollingListing::ScrollingListing(std::string_view beforeNumber, std::string_vi
 ScrollingListing::~ScrollingListing() { DrawAllWaiting(); }
 
 void ScrollingListing::WriteLine(std::string_view text) {
-  text = text.substr(0, ShortTextCapacity);
+  text = text.substr(0, ShortText::Capacity);
   if (!HoldBack(false, 0, 0, text)) {
     DrawAllWaiting();
     WriteCodedLine(text);
@@ -272,16 +223,15 @@ void ScrollingListing::WriteLine(std::string_view text) {
 void ScrollingListing::WriteLine(int64_t number, std::string_view text) {
   const size_t digits = DigitCount(number);
   const size_t numberLength = Held.BeforeNumber.size() + digits + Held.AfterNumber.size();
-  text = text.substr(0, ShortTextCapacity - std::min(numberLength, ShortTextCapacity));
+  text = text.substr(0, ShortText::Capacity - std::min(numberLength, ShortText::Capacity));
   if (!HoldBack(true, number, digits, text)) {
     DrawAllWaiting();
     WaitingLine line;
     line.Numbered = true;
     line.Number = number;
-    line.Length = static_cast<uint8_t>(text.size());
-    std::memcpy(line.Text.data(), text.data(), text.size());
-    std::array<char, ShortTextCapacity> buffer;
-    WriteCodedLine(Composed(line, buffer));
+    line.Text = text;
+    ShortText composed;
+    WriteCodedLine(Composed(line, composed));
   }
 }
 

@@ -22,7 +22,7 @@ namespace {
 ExitHandler predecessor = nullptr;
 constexpr int OpenAttempts = 15;
 
-ShortText ClassText(int errorNumber) {
+std::string ClassText(int errorNumber) {
   if (errorNumber >= 1 && errorNumber <= 99) return "DOS ERROR      ";
   if (errorNumber >= 100 && errorNumber <= 149) return "I/O ERROR      ";
   if (errorNumber >= 150 && errorNumber <= 199) return "CRITICAL ERROR ";
@@ -30,45 +30,46 @@ ShortText ClassText(int errorNumber) {
   return "UNKNOWN ERROR  ";
 }
 
-ShortText Description(int errorNumber) {
+std::string Description(int errorNumber) {
+  using namespace run_error;
   switch (errorNumber) {
-    case 2: return "File not found";
-    case 3: return "Path not found";
-    case 4: return "Too many open files";
-    case 5: return "File access denied";
-    case 6: return "Bad file handle";
-    case 12: return "Bad file access code";
-    case 15: return "Bad drive number";
-    case 16: return "Can't remove current dir";
-    case 17: return "Can't rename across drives";
-    case 100: return "Disk error, read past typed eof";
-    case 101: return "Disk write error";
-    case 102: return "File not assigned";
-    case 103: return "File not open";
-    case 104: return "File not open for input";
-    case 105: return "File not open for output";
-    case 106: return "Bad numeric format";
-    case 150: return "Disk is write-protected";
-    case 151: return "Unknown diskette unit";
-    case 152: return "Drive not ready";
-    case 153: return "Unknown command";
-    case 154: return "CRC error in data";
-    case 155: return "Bad drive req structure length";
-    case 156: return "Disk seek error";
-    case 157: return "Unknown diskette type";
-    case 158: return "Sector not found";
-    case 159: return "Printer out of paper";
-    case 160: return "Device write fault";
-    case 161: return "Device read fault";
-    case 162: return "Hardware failure";
-    case 200: return "Division by zero";
-    case 201: return "Range check";
-    case 202: return "Stack overflow";
-    case 203: return "Heap overflow (Out of Memory)";
-    case 204: return "Bad pointer operation";
-    case 205: return "Floating point overflow";
-    case 206: return "Floating point underflow";
-    case 207: return "Bad floating point operation";
+    case FileNotFound: return "File not found";
+    case PathNotFound: return "Path not found";
+    case TooManyOpenFiles: return "Too many open files";
+    case FileAccessDenied: return "File access denied";
+    case BadFileHandle: return "Bad file handle";
+    case BadFileAccessCode: return "Bad file access code";
+    case BadDriveNumber: return "Bad drive number";
+    case CantRemoveCurrentDir: return "Can't remove current dir";
+    case CantRenameAcrossDrives: return "Can't rename across drives";
+    case DiskReadPastEof: return "Disk error, read past typed eof";
+    case DiskWriteError: return "Disk write error";
+    case FileNotAssigned: return "File not assigned";
+    case FileNotOpen: return "File not open";
+    case FileNotOpenForInput: return "File not open for input";
+    case FileNotOpenForOutput: return "File not open for output";
+    case BadNumericFormat: return "Bad numeric format";
+    case DiskIsWriteProtected: return "Disk is write-protected";
+    case UnknownDisketteUnit: return "Unknown diskette unit";
+    case DriveNotReady: return "Drive not ready";
+    case UnknownCommand: return "Unknown command";
+    case CrcErrorInData: return "CRC error in data";
+    case BadDriveRequestStructureLength: return "Bad drive req structure length";
+    case DiskSeekError: return "Disk seek error";
+    case UnknownDisketteType: return "Unknown diskette type";
+    case SectorNotFound: return "Sector not found";
+    case PrinterOutOfPaper: return "Printer out of paper";
+    case DeviceWriteFault: return "Device write fault";
+    case DeviceReadFault: return "Device read fault";
+    case HardwareFailure: return "Hardware failure";
+    case DivisionByZero: return "Division by zero";
+    case RangeCheck: return "Range check";
+    case StackOverflow: return "Stack overflow";
+    case HeapOverflow: return "Heap overflow (Out of Memory)";
+    case BadPointerOperation: return "Bad pointer operation";
+    case FloatingPointOverflow: return "Floating point overflow";
+    case FloatingPointUnderflow: return "Floating point underflow";
+    case BadFloatingPointOperation: return "Bad floating point operation";
     default: return IntToText(errorNumber);
   }
 }
@@ -135,7 +136,7 @@ int AppendReport(const CalendarDate& date) {
     CloseFile(log);
   } catch (const ProgramHalt&) {
     // Not open for output says only that the open failed: its own reason is the one to give.
-    failure = Runtime.ExitCode == 105 && openFailure != 0 ? openFailure : Runtime.ExitCode;
+    failure = Runtime.ExitCode == run_error::FileNotOpenForOutput && openFailure != 0 ? openFailure : Runtime.ExitCode;
   }
   Runtime = reported;
   return failure;
@@ -148,7 +149,7 @@ void ShowErrorScreen() {
   auto image = ErrorScreenImage();
   ShowCrunchedScreen(image.data(), static_cast<uint16_t>(image.size()));
 
-  const ShortText title = Cut(ProgramTitle, 30);
+  const LimitedText<30> title = ProgramTitle;  // the box holds 30
   const int width = 12 + static_cast<int>(title.size());
   MoveCursor(60 - width / 2, 2);
   const std::string dashes = "\xC4\xC4";
@@ -164,7 +165,7 @@ void ShowErrorScreen() {
   WriteText(dashes);
 
   SetForeground(15);
-  const ShortText described = DescribeError(static_cast<int16_t>(exitCode));
+  const std::string described = DescribeError(static_cast<int16_t>(exitCode));
   MoveCursor(60, 8);
   WriteText(IntToText(exitCode));
   MoveCursor(60, 9);
@@ -182,7 +183,7 @@ void ShowErrorScreen() {
 
 }  // namespace
 
-ShortText DescribeError(int16_t errorNumber) { return ClassText(errorNumber) + Description(errorNumber); }
+std::string DescribeError(int16_t errorNumber) { return ClassText(errorNumber) + Description(errorNumber); }
 
 std::string HexWord(uint16_t value) {
   static constexpr char Digits[] = "0123456789ABCDEF";

@@ -17,7 +17,7 @@ void InstallErrorHandler();
 void ErrorExitHandler();
 
 // The 15-character class text directly followed by the description.
-ShortText DescribeError(int16_t errorNumber);
+std::string DescribeError(int16_t errorNumber);
 std::string HexWord(uint16_t value);
 bool LogFileFound(std::string_view fileName);
 

@@ -592,7 +592,7 @@ bool WriteChangeDiff(const FileChange& change, std::string_view shownName, const
   OpenOld(change, file);
   if (file.Exists != existed || (existed && !SameFileAsBefore(first, firstIdentity, file))) {
     AddUserNote(change.Name + " was changed by another program while it was being read: try again");
-    SetIoError(5);
+    SetIoError(run_error::FileAccessDenied);
     CheckIo();
   }
   const std::string name = DiffFileName(shownName);

@@ -341,7 +341,7 @@ void CommitReplacement(TextFile& file, const Where& where) {
     // The new content is incomplete: the target stays as it was.
     if (!file.TemporaryPath.empty()) Abandon(file);
   } else if (file.Mode == FileMode::Closed) {
-    SetIoError(103);
+    SetIoError(run_error::FileNotOpen);
   } else {
     CloseOpenFile(file);
   }

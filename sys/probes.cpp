@@ -45,10 +45,10 @@ std::string LexicallyClean(std::string_view path) {
 
 }  // namespace
 
-ShortText IntToText(int32_t value) { return std::to_string(value); }
+std::string IntToText(int32_t value) { return std::to_string(value); }
 
-ShortText UpperText(std::string_view text) {
-  ShortText upper(text);
+std::string UpperText(std::string_view text) {
+  std::string upper(text);
   for (char& c : upper)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return upper;
@@ -157,7 +157,7 @@ void CheckChangeable(std::string_view fileName, std::string_view temporaryName, 
   CheckIo(where);
 }
 
-ShortText CurrentDirectory() {
+std::string CurrentDirectory() {
   FileSystem& fs = TheFileSystem();
   const char* shellName = std::getenv("PWD");
   FileIdentity named, current;
@@ -171,13 +171,13 @@ ShortText CurrentDirectory() {
   return "./";
 }
 
-ShortText ProgramDirectory(std::string_view invokedAs) {
+std::string ProgramDirectory(std::string_view invokedAs) {
   if (std::string path; RunningProgramPath(path)) return DirectoryPart(path);
   const size_t slash = invokedAs.find_last_of('/');
   if (slash == std::string_view::npos) return CurrentDirectory();
   const std::string_view directory = invokedAs.substr(0, slash + 1);
   if (directory.starts_with('/')) return LexicallyClean(directory);
-  const ShortText current = CurrentDirectory();
+  const std::string current = CurrentDirectory();
   if (!current.starts_with('/')) return current + std::string(directory);  // no name for it: as given
   return LexicallyClean(current + std::string(directory));
 }

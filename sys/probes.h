@@ -2,15 +2,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
-#include "base/short_text.h"
 #include "sys/runtime.h"
 
 namespace vz {
 
-ShortText IntToText(int32_t value);
-ShortText UpperText(std::string_view text);  // only a-z change
+std::string IntToText(int32_t value);
+std::string UpperText(std::string_view text);  // only a-z change
 // True when the file can be opened for reading without locking anyone out; false for a
 // directory, a missing file or a missing path. Never fails, never waits, and leaves a pending
 // code alone. A name the program refuses to touch (not a regular file, another user's link,
@@ -27,10 +27,10 @@ void EraseIfExists(std::string_view fileName);
 // `invokedAs` (argv[0]), symlinks not resolved, so a link to the program counts as being where
 // the link is. Started without a "/" (found through PATH) or with no name: the current directory.
 // Where the system names the running program's own file (Windows), that file's directory.
-ShortText ProgramDirectory(std::string_view invokedAs);
+std::string ProgramDirectory(std::string_view invokedAs);
 // The current directory ending in "/": the shell's name for it ($PWD) when that names the same
 // directory, so a directory reached through a link keeps that name; else the real path.
-ShortText CurrentDirectory();
+std::string CurrentDirectory();
 // Automatic: ends the program with an error and a note naming the file and the reason unless the
 // file could be appended to, or with `temporaryName` replaced through that temporary file in
 // its directory. Changes nothing, so that an action can check every file before its first

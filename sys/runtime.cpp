@@ -25,7 +25,7 @@ ErrorAddress AddressOf(const Where& where) {
   return address;
 }
 
-void SetIoError(int code) {
+void SetIoError(RunErrorCode code) {
   if (Runtime.PendingError == 0) Runtime.PendingError = code;
 }
 
@@ -35,7 +35,7 @@ int TakeIoResult() {
   return code;
 }
 
-void RunError(int code, const Where& where) {
+void RunError(RunErrorCode code, const Where& where) {
   Runtime.ExitCode = code;
   Runtime.ErrorAddr = AddressOf(where);
   throw ProgramHalt{};
@@ -53,7 +53,7 @@ void RunGuarded(void (*body)()) {
   } catch (const ProgramHalt&) {
   } catch (const std::bad_alloc&) {
     try {
-      RunError(203);
+      RunError(run_error::HeapOverflow);
     } catch (const ProgramHalt&) {
     }
   }
@@ -116,21 +116,22 @@ int ProcessExitCode() { return Runtime.ExitCode & 0xFF; }
 
 void ResetRuntime() { Runtime = RuntimeState{}; }
 
-int DosErrorFromErrno(int err) {
+RunErrorCode DosErrorFromErrno(int err) {
+  using namespace run_error;
   switch (err) {
-    case 0: return 0;
-    case ENOENT: return 2;
-    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return 3;
-    case EMFILE: case ENFILE: return 4;
+    case 0: return Code{0};
+    case ENOENT: return FileNotFound;
+    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return PathNotFound;
+    case EMFILE: case ENFILE: return TooManyOpenFiles;
     // A name that exists already or is in use is refused as DOS refuses it: access denied.
     case EACCES: case EPERM: case EISDIR: case ETXTBSY: case EEXIST: case ENOTEMPTY: case EBUSY:
-      return 5;
-    case EBADF: return 6;
-    case EXDEV: return 17;
-    case ENOSPC: case EDQUOT: case EFBIG: return 101;
-    case EROFS: return 150;
-    case EIO: return 162;
-    default: return 162;
+      return FileAccessDenied;
+    case EBADF: return BadFileHandle;
+    case EXDEV: return CantRenameAcrossDrives;
+    case ENOSPC: case EDQUOT: case EFBIG: return DiskWriteError;
+    case EROFS: return DiskIsWriteProtected;
+    case EIO: return HardwareFailure;
+    default: return HardwareFailure;
   }
 }
 

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sys/run_error_codes.h"
+
 namespace vz {
 
 // Where a check sits in the program. Default arguments of this type name the caller's place.
@@ -48,12 +50,14 @@ struct ProgramHalt {};
 // The exit code when the terminal went away (hung up, closed): what a shell reports for a
 // program that a hang-up ended (128 + SIGHUP), so scripts see the same end either way.
 constexpr int TerminalGoneExitCode = 129;
+// The exit code after Ctrl-C (the program's Ctrl-Break), as DOS gave it.
+constexpr int BreakExitCode = 255;
 
 using ExitHandler = void (*)();
 
 // The process-wide run-time state.
 struct RuntimeState {
-  int PendingError = 0;        // the pending I/O error code, 0 = none
+  int PendingError = 0;        // the pending I/O error code (a RunErrorCode), 0 = none
   int ExitCode = 0;
   ErrorAddress ErrorAddr;      // 0:0 = none
   ExitHandler ExitProc = nullptr;  // head of the exit-handler chain
@@ -65,15 +69,15 @@ extern RuntimeState Runtime;
 ErrorAddress AddressOf(const Where& where);
 
 // Sets the pending code unless one is already pending (the first failure is the one reported).
-void SetIoError(int code);
+void SetIoError(RunErrorCode code);
 // Takes the pending code and clears it (0 = success): the tested form of an operation.
 int TakeIoResult();
 // Ends the program with run-time error `code`, its address naming `where`.
-[[noreturn]] void RunError(int code, const Where& where = Where::current());
+[[noreturn]] void RunError(RunErrorCode code, const Where& where = Where::current());
 
 // The automatic form: a pending code ends the program with that run-time error here.
 inline void CheckIo(const Where& where = Where::current()) {
-  if (Runtime.PendingError != 0) RunError(TakeIoResult(), where);
+  if (Runtime.PendingError != 0) RunError(static_cast<RunErrorCode>(TakeIoResult()), where);
 }
 // Ends the program with `exitCode` and no error address.
 [[noreturn]] void Halt(int exitCode);
@@ -110,7 +114,7 @@ int ProcessExitCode();
 // Back to the state of a fresh program (for tests).
 void ResetRuntime();
 
-// The DOS run-time error number for a system errno value.
-int DosErrorFromErrno(int err);
+// The DOS run-time error number for a system errno value (0 for 0).
+RunErrorCode DosErrorFromErrno(int err);
 
 }  // namespace vz

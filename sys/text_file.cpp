@@ -30,13 +30,13 @@ bool Blocked() { return Runtime.PendingError != 0; }
 
 bool Readable(const TextFile& file) {
   if (file.Mode == FileMode::Reading) return true;
-  SetIoError(104);
+  SetIoError(run_error::FileNotOpenForInput);
   return false;
 }
 
 bool Writable(const TextFile& file) {
   if (file.Mode == FileMode::Writing) return true;
-  SetIoError(105);
+  SetIoError(run_error::FileNotOpenForOutput);
   return false;
 }
 
@@ -88,16 +88,16 @@ const char* FindLineEnd(const char* from, const char* to) {
   });
 }
 
-// The rest of the current line, its first `limit` characters kept, past its line end. A Ctrl-Z
-// ends the line and stays.
-void TakeLine(TextFile& file, std::string& line, size_t limit) {
+// The rest of the current line, past its line end, as much of it as `line` takes kept there. A
+// Ctrl-Z ends the line and stays.
+void TakeLine(TextFile& file, ShortText& line) {
   line.clear();
   for (;;) {
     if (file.Position >= file.Buffer.size() && !Refill(file)) return;
     const char* data = file.Buffer.data();
     const size_t size = file.Buffer.size();
     const size_t stop = static_cast<size_t>(FindLineEnd(data + file.Position, data + size) - data);
-    if (line.size() < limit) line.append(data + file.Position, std::min(stop - file.Position, limit - line.size()));
+    line.append(std::string_view(data + file.Position, stop - file.Position));
     file.Position = stop;
     if (stop == size) continue;
     const char end = data[stop];
@@ -135,15 +135,15 @@ void TakeRestOfLine(TextFile& file, Sink sink) {
   file.LineOpen = false;
 }
 
-// The first `limit` characters of the next line; the rest stays unread.
-void TakeLineStart(TextFile& file, std::string& line, size_t limit) {
+// As much of the next line as `line` takes; the rest stays unread.
+void TakeLineStart(TextFile& file, ShortText& line) {
   line.clear();
-  while (line.size() < limit) {
+  while (line.Room() > 0) {
     if (file.Position >= file.Buffer.size() && !Refill(file)) break;
     const char* data = file.Buffer.data();
-    const size_t size = std::min(file.Buffer.size(), file.Position + (limit - line.size()));
+    const size_t size = std::min(file.Buffer.size(), file.Position + line.Room());
     const size_t stop = static_cast<size_t>(FindLineEnd(data + file.Position, data + size) - data);
-    line.append(data + file.Position, stop - file.Position);
+    line.append(std::string_view(data + file.Position, stop - file.Position));
     file.Position = stop;
     if (stop < size) break;
   }
@@ -173,17 +173,17 @@ void ReadIntegerBody(TextFile& file, int32_t& value) {
   }
   if (length > NumberLimit || !ParseInt32(token, value)) {
     value = 0;
-    SetIoError(106);
+    SetIoError(run_error::BadNumericFormat);
     return;
   }
-  std::string rest;
-  TakeLine(file, rest, 0);
+  ShortText rest;  // dropped
+  TakeLine(file, rest);
 }
 
-void ReadLineBody(TextFile& file, std::string& line, size_t limit) {
+void ReadLineBody(TextFile& file, ShortText& line) {
   line.clear();
   if (Blocked() || !Readable(file)) return;
-  TakeLine(file, line, limit);
+  TakeLine(file, line);
 }
 
 void WriteBody(TextFile& file, std::string_view text) {
@@ -269,7 +269,7 @@ void OpenBody(TextFile& file, OpenKind kind) {
 void CloseBody(TextFile& file) {
   if (Blocked()) return;
   if (file.Mode == FileMode::Closed) {
-    SetIoError(103);
+    SetIoError(run_error::FileNotOpen);
     return;
   }
   CloseOpenFile(file);
@@ -294,7 +294,7 @@ void EraseBody(TextFile& file) {
 namespace text_file_io {
 
 void Fail(int err, bool directoryMissing) {
-  SetIoError(err == ENOENT && directoryMissing ? 3 : DosErrorFromErrno(err));
+  SetIoError(err == ENOENT && directoryMissing ? run_error::PathNotFound : DosErrorFromErrno(err));
   if (err == EACCES || err == EPERM) {
     if (std::string working = WorkingAsOwnerNote(); !working.empty()) AddUserNote(working);
   }
@@ -413,7 +413,7 @@ void OpenForAppending(TextFile& file, const Where& where) {
 }
 
 void ReadLine(TextFile& file, ShortText& line, const Where& where) {
-  ReadLineBody(file, line, ShortTextCapacity);
+  ReadLineBody(file, line);
   CheckIo(where);
 }
 
@@ -421,7 +421,7 @@ void ReadLineStart(TextFile& file, ShortText& start, const Where& where) {
   start.clear();
   if (!Blocked() && Readable(file)) {
     if (file.LineOpen) TakeRestOfLine(file, [](std::string_view) {});
-    TakeLineStart(file, start, ShortTextCapacity);
+    TakeLineStart(file, start);
   }
   CheckIo(where);
 }
@@ -503,7 +503,7 @@ bool FilterBufferedLines(TextFile& source, TextFile& copy, LineKeeper& keep, Hel
     source.Position = stop + (crLf ? 2 : 1);
     looked = true;
     const std::string_view line(data + start, stop - start);
-    const LineFate fate = keep(line.substr(0, ShortTextCapacity));
+    const LineFate fate = keep(line.substr(0, ShortText::Capacity));
     if (held.Pending && held.InRun) {
       held.Pending = false;
       if (fate == LineFate::DropWithHeld) {  // the run ends before the held line

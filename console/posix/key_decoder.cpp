@@ -6,7 +6,8 @@ namespace vz {
 
 namespace {
 
-constexpr uint8_t Esc = 0x1B;
+constexpr uint8_t Esc = 0x1B;     // the byte that starts a sequence, or is the Esc key alone
+constexpr uint8_t DelByte = 0x7F;  // what most terminals send for Backspace
 
 void EmitKey(uint8_t code, std::vector<InputEvent>& out) { out.push_back({InputKind::Key, Key{code, 0}}); }
 void EmitExtended(uint8_t scan, std::vector<InputEvent>& out) {
@@ -23,7 +24,7 @@ uint8_t ScanOfTildeKey(int number) {
     case 5: return scan::PageUp;
     case 6: return scan::PageDown;
     case 11: case 12: case 13: case 14: case 15: return static_cast<uint8_t>(scan::F1 + number - 11);
-    case 17: case 18: case 19: case 20: case 21: return static_cast<uint8_t>(scan::F1 + 5 + number - 17);
+    case 17: case 18: case 19: case 20: case 21: return static_cast<uint8_t>(scan::F6 + number - 17);
     case 23: return scan::F11;
     case 24: return scan::F12;
     default: return 0;
@@ -48,7 +49,7 @@ uint8_t ScanOfLetterKey(uint8_t final) {
 int KeypadCharacter(uint8_t final) {
   if (final >= 'p' && final <= 'y') return '0' + (final - 'p');
   switch (final) {
-    case 'M': return 13;
+    case 'M': return KeyEnter;
     case 'X': return '=';
     case 'j': return '*';
     case 'k': return '+';
@@ -67,21 +68,22 @@ bool IsFinalByte(uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
 uint8_t AltScan(uint8_t byte) {
   // The keyboard's rows of letters and punctuation, each with the scan code of its first key.
   static constexpr struct {
-    std::string_view keys;
-    uint8_t firstScan;
-  } Rows[] = {{"qwertyuiop[]", 16}, {"asdfghjkl;'`", 30}, {"\\zxcvbnm,./", 43}, {"1234567890-=", 120}};
+    std::string_view Keys;
+    uint8_t FirstScan;
+  } Rows[] = {{"qwertyuiop[]", scan::AltQ}, {"asdfghjkl;'`", scan::AltA}, {"\\zxcvbnm,./", scan::AltBackslash},
+              {"1234567890-=", scan::Alt1}};
   static constexpr std::string_view Shifted = "QWERTYUIOP{}ASDFGHJKL:\"~|ZXCVBNM<>?!@#$%^&*()_+";
   static constexpr std::string_view Unshifted = "qwertyuiop[]asdfghjkl;'`\\zxcvbnm,./1234567890-=";
   switch (byte) {
     case '\r': return scan::AltEnter;
-    case 0x08: case 0x7F: return scan::AltBackspace;
+    case KeyBackspace: case DelByte: return scan::AltBackspace;
     case '\t': return scan::AltTab;
     default: break;
   }
   if (size_t at = Shifted.find(static_cast<char>(byte)); at != std::string_view::npos) byte = static_cast<uint8_t>(Unshifted[at]);
   for (const auto& row : Rows) {
-    if (size_t at = row.keys.find(static_cast<char>(byte)); at != std::string_view::npos)
-      return static_cast<uint8_t>(row.firstScan + at);
+    if (size_t at = row.Keys.find(static_cast<char>(byte)); at != std::string_view::npos)
+      return static_cast<uint8_t>(row.FirstScan + at);
   }
   return 0;
 }
@@ -106,7 +108,7 @@ std::optional<KeyDecoder::Time> KeyDecoder::Deadline() const {
 }
 
 void KeyDecoder::Expire(std::vector<InputEvent>& out) {
-  if (state_ == State::Escape) EmitKey(27, out);
+  if (state_ == State::Escape) EmitKey(KeyEscape, out);
   state_ = State::Ground;  // anything else unfinished is dropped
   if (introducer_ != 0) AltWith(introducer_, out);
   introducer_ = 0;
@@ -173,7 +175,7 @@ void KeyDecoder::Decode(uint8_t byte, std::vector<InputEvent>& out) {
           introducer_ = byte;
           return;
         case Esc:
-          EmitKey(27, out);  // Esc pressed twice: the first one is a key; the second waits
+          EmitKey(KeyEscape, out);  // Esc pressed twice: the first one is a key; the second waits
           return;
         default:
           state_ = State::Ground;
@@ -264,12 +266,12 @@ void KeyDecoder::Decode(uint8_t byte, std::vector<InputEvent>& out) {
 void KeyDecoder::Ground(uint8_t byte, std::vector<InputEvent>& out) {
   if (byte == Esc) {
     state_ = State::Escape;
-  } else if (byte == 0x03) {
+  } else if (byte == KeyCtrlC) {
     out.push_back({InputKind::Break, Key{}});
-  } else if (byte == 0x1A) {
+  } else if (byte == KeyCtrlZ) {
     out.push_back({InputKind::Suspend, Key{}});
-  } else if (byte == 0x7F || byte == 0x08) {
-    EmitKey(8, out);  // the Backspace key sends either
+  } else if (byte == DelByte || byte == KeyBackspace) {
+    EmitKey(KeyBackspace, out);  // the Backspace key sends either
   } else if (byte == 0) {
     // Ctrl-Space: no PC character; a 0 would read as the start of an extended key.
   } else if (byte < 0x80 || typed_ == GlyphEncoding::Cp437) {

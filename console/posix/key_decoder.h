@@ -19,16 +19,9 @@
 
 #include "console/display.h"
 #include "console/glyph_encoding.h"
+#include "console/keys.h"
 
 namespace vz {
-
-namespace scan {
-constexpr uint8_t ShiftTab = 15, F1 = 59, F10 = 68, Home = 71, Up = 72, PageUp = 73, Left = 75,
-                  Right = 77, End = 79, Down = 80, PageDown = 81, Insert = 82, Delete = 83,
-                  F11 = 133, F12 = 134;
-// Alt with Enter, Backspace and Tab; Alt with a character is AltScan's (key_decoder.cpp).
-constexpr uint8_t AltEnter = 28, AltBackspace = 14, AltTab = 165;
-}  // namespace scan
 
 enum class InputKind : uint8_t {
   Key,      // a key press

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/cp437_glyphs.h"
+#include "console/keys.h"
 #include "sys/runtime.h"
 
 namespace vz {
@@ -65,10 +66,12 @@ struct ExtendedKey {
   uint8_t Scan;
 };
 constexpr std::array<ExtendedKey, 22> ExtendedKeys = {{
-    {VK_HOME, 71}, {VK_UP, 72}, {VK_PRIOR, 73}, {VK_LEFT, 75}, {VK_RIGHT, 77}, {VK_END, 79},
-    {VK_DOWN, 80}, {VK_NEXT, 81}, {VK_INSERT, 82}, {VK_DELETE, 83},
-    {VK_F1, 59}, {VK_F2, 60}, {VK_F3, 61}, {VK_F4, 62}, {VK_F5, 63}, {VK_F6, 64}, {VK_F7, 65}, {VK_F8, 66},
-    {VK_F9, 67}, {VK_F10, 68}, {VK_F11, 133}, {VK_F12, 134},
+    {VK_HOME, scan::Home}, {VK_UP, scan::Up}, {VK_PRIOR, scan::PageUp}, {VK_LEFT, scan::Left},
+    {VK_RIGHT, scan::Right}, {VK_END, scan::End}, {VK_DOWN, scan::Down}, {VK_NEXT, scan::PageDown},
+    {VK_INSERT, scan::Insert}, {VK_DELETE, scan::Delete},
+    {VK_F1, scan::F1}, {VK_F2, scan::F2}, {VK_F3, scan::F3}, {VK_F4, scan::F4}, {VK_F5, scan::F5},
+    {VK_F6, scan::F6}, {VK_F7, scan::F7}, {VK_F8, scan::F8}, {VK_F9, scan::F9}, {VK_F10, scan::F10},
+    {VK_F11, scan::F11}, {VK_F12, scan::F12},
 }};
 
 }  // namespace
@@ -289,7 +292,7 @@ void WindowsConsoleDisplay::RestoreUserScreen(const ConsoleState&) {
 void WindowsConsoleDisplay::ConsoleGone() {
   entered_ = false;
   GiveBackConsole();
-  RunError(162);
+  RunError(run_error::HardwareFailure);
 }
 
 void WindowsConsoleDisplay::TakeInput() {
@@ -309,7 +312,7 @@ void WindowsConsoleDisplay::TakeInput() {
       } else if (record.EventType == KEY_EVENT) {
         const std::optional<Key> key = KeyFromRecord(record.Event.KeyEvent);
         if (!key) continue;
-        if (key->Code == 3) {
+        if (key->Code == KeyCtrlC) {
           BreakRequested = 1;  // Ctrl-C typed while the console keeps it as a key
           continue;
         }
@@ -345,7 +348,7 @@ void WindowsConsoleDisplay::WaitUntil(SteadyTime deadline) {
 }
 
 Key WindowsConsoleDisplay::ReadKey() {
-  if (!entered_) RunError(162);
+  if (!entered_) RunError(run_error::HardwareFailure);
   Wait(std::nullopt, true);
   if (keys_.empty()) return Key{};  // Ctrl-Break: the console acts on it
   Key key = keys_.front();

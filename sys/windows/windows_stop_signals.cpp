@@ -20,13 +20,13 @@ BOOL WINAPI OnControl(DWORD) {
 
 void InstallStopSignals() { SetConsoleCtrlHandler(OnControl, TRUE); }
 
-// Ctrl-C ends the program with 255, as in the installer's screen.
+// Ctrl-C ends the program with BreakExitCode, as in the installer's screen.
 void CheckStopSignals() {
-  if (InterlockedExchange(&requested, 0) != 0) Halt(255);
+  if (InterlockedExchange(&requested, 0) != 0) Halt(BreakExitCode);
 }
 
 int StopSignalTaken() { return 0; }
 
-void EndByStopSignal(int) { std::_Exit(255); }
+void EndByStopSignal(int) { std::_Exit(BreakExitCode); }
 
 }  // namespace vz

@@ -5,20 +5,25 @@
 #include <string_view>
 #include <vector>
 
+#include "console/keys.h"
 #include "console/posix/key_decoder.h"
 
 namespace {
 
+using namespace vz;
+
 bool IsDefined(const vz::InputEvent& event) {
   if (event.Kind != vz::InputKind::Key) return event.Pressed.Code == 0 && event.Pressed.Scan == 0;
   const vz::Key key = event.Pressed;
-  if (key.Code != 0) return key.Scan == 0 && key.Code != 3 && key.Code != 26 && key.Code != 127;
-  const int scan = key.Scan;
+  if (key.Code != 0) return key.Scan == 0 && key.Code != KeyCtrlC && key.Code != KeyCtrlZ && key.Code != 127;
+  const int s = key.Scan;
   // Shift-Tab, the PC's Alt keys (letters, digits, punctuation, Backspace, Enter, Tab), the
   // function and cursor keys.
-  return (scan >= 14 && scan <= 28) || (scan >= 30 && scan <= 41) || (scan >= 43 && scan <= 53) ||
-         (scan >= 59 && scan <= 68) || scan == 71 || scan == 72 || scan == 73 || scan == 75 || scan == 77 ||
-         (scan >= 79 && scan <= 83) || (scan >= 120 && scan <= 131) || scan == 133 || scan == 134 || scan == 165;
+  return (s >= scan::AltBackspace && s <= scan::AltEnter) || (s >= scan::AltA && s < scan::AltA + 12) ||
+         (s >= scan::AltBackslash && s < scan::AltBackslash + 11) || (s >= scan::F1 && s <= scan::F10) ||
+         s == scan::Home || s == scan::Up || s == scan::PageUp || s == scan::Left || s == scan::Right ||
+         (s >= scan::End && s <= scan::Delete) || (s >= scan::Alt1 && s < scan::Alt1 + 12) || s == scan::F11 ||
+         s == scan::F12 || s == scan::AltTab;
 }
 
 }  // namespace

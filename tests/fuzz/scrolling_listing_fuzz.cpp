@@ -53,7 +53,7 @@ End Run(uint8_t place, int firstNumber, const std::vector<std::unique_ptr<std::s
       std::string text = i % 4 == 3 ? std::string()
                                     : std::string(BeforeNumber) + std::to_string(number++) + std::string(AfterNumber);
       text += *lines[i];
-      vz::WriteCodedLine(vz::Cut(text));
+      vz::WriteCodedLine(vz::ShortText(text));
     }
   }
   vz::PresentScreen();

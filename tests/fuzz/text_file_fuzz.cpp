@@ -74,7 +74,7 @@ void ReadsTheModelsLines(std::string_view bytes, const std::vector<std::string>&
   for (const std::string& expected : model) {
     Check(!vz::AtEndOfFile(file));
     vz::ReadLine(file, line);
-    Check(line == vz::Cut(expected));
+    Check(line == vz::ShortText(expected));
   }
   Check(vz::AtEndOfFile(file));
   vz::ReadLine(file, line);  // past the end: empty, no error
@@ -92,7 +92,7 @@ void CopiesTheModelsLinesWhole(std::string_view bytes, const std::vector<std::st
   for (const std::string& line : model) {
     Check(!vz::AtEndOfFile(list));
     vz::ReadLineStart(list, start);
-    Check(start == vz::Cut(line));
+    Check(start == vz::ShortText(line));
     vz::WriteText(copy, start);
     vz::CopyRestOfLine(list, copy);
     expected += line + "\r\n";
@@ -116,7 +116,7 @@ void FiltersTheModelsLines(std::string_view bytes, std::vector<std::string> mode
   std::string expected;
   const std::string* held = nullptr;
   auto keep = [&](std::string_view line) {
-    Check(looked < model.size() && line == vz::Cut(model[looked]));
+    Check(looked < model.size() && line == vz::ShortText(model[looked]));
     constexpr vz::LineFate Fates[] = {vz::LineFate::Keep, vz::LineFate::Hold, vz::LineFate::DropWithHeld,
                                       vz::LineFate::Drop, vz::LineFate::Hold};
     const vz::LineFate fate = Fates[(looked + (line.empty() ? 0 : static_cast<uint8_t>(line[0]))) % 5];
@@ -148,7 +148,7 @@ void ConfigurationSurvivesItsOwnRoundTrip(std::string_view bytes) {
   const vz::IgmConfiguration read = vz::IgmConfig;
   const std::vector<std::string> model = ModelLines(bytes);
   for (size_t i = 0; i < 3; ++i) {
-    const std::string expected = i < model.size() ? vz::Cut(model[i]) : std::string();
+    const std::string expected = i < model.size() ? vz::ShortText(model[i]) : std::string();
     const std::string& got = i == 0 ? read.LordDirectory : i == 1 ? read.MinimumFights : read.Line3Text;
     Check(got == expected);
   }

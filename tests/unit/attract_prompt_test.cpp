@@ -94,11 +94,11 @@ TEST_F(AttractPromptTest, AKeyBeforeTheFirstFrameBlanksAtOnce) {
 }
 
 TEST_F(AttractPromptTest, LeavesTheScanCodeOfAnExtendedKey) {
-  headless.display.PressExtended(81);
+  headless.display.PressExtended(scan::PageDown);
   AttractPrompt("smack enter key");
   ExpectBlankedAt31();
   ASSERT_TRUE(KeyWaiting());
-  EXPECT_EQ(GetKey(), 81);
+  EXPECT_EQ(GetKey(), scan::PageDown);
 }
 
 TEST_F(AttractPromptTest, AnEmptyTextShowsTheDotsAndWaits) {

@@ -119,7 +119,7 @@ TEST_F(ConsoleTest, ColoursAndBlink) {
 }
 
 TEST_F(ConsoleTest, ExtendedKeyComesInTwoReads) {
-  headless.display.PressExtended(72);
+  headless.display.PressExtended(scan::Up);
   headless.display.Press('a');
   EXPECT_EQ(GetKey(), 0);
   EXPECT_TRUE(KeyWaiting());

@@ -10,7 +10,7 @@ namespace vz {
 namespace {
 using namespace vz::test;
 
-constexpr uint8_t Up = 72, Down = 80, Left = 75, Right = 77, Home = 71, End = 79, Ins = 82, Del = 83, F1 = 59;
+using namespace vz::scan;  // the extended keys by name: Up, Down, Home, ...
 
 // A key of the script: a character, or an extended key by its scan code.
 struct K {
@@ -40,7 +40,7 @@ TEST_P(EditFieldCases, EditsTheText) {
     if (key.code == 0) headless.display.PressExtended(key.scan);
     else headless.display.Press(key.code);
   }
-  headless.display.Press(13);
+  headless.display.Press(KeyEnter);
   MoveCursor(10, 5);
   ShortText text = c.start;
   EditField(text, '.', static_cast<int16_t>(c.width), static_cast<int16_t>(c.width));
@@ -56,24 +56,24 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"EnterKeepsTheStart", "abc", 5, {}, "abc", 3},
         EditCase{"TypingAppends", "", 5, {{'1'}, {'2'}}, "12", 2},
         EditCase{"InsertsAtTheCursor", "ac", 5, {X(Left), {'b'}}, "abc", 2},
-        EditCase{"BackspaceDeletesBefore", "abc", 5, {{8}}, "ab", 2},
-        EditCase{"BackspaceAtStartDoesNothing", "abc", 5, {X(Home), {8}}, "abc", 0},
-        EditCase{"DelDeletesUnder", "abc", 5, {X(Home), X(Del)}, "bc", 0},
-        EditCase{"DelAtEndDoesNothing", "abc", 5, {X(Del)}, "abc", 3},
-        EditCase{"EscEmptiesAndGoesOn", "abc", 5, {{27}, {'x'}}, "x", 1},
-        EditCase{"CtrlXEmpties", "abc", 5, {{24}}, "", 0},
+        EditCase{"BackspaceDeletesBefore", "abc", 5, {{KeyBackspace}}, "ab", 2},
+        EditCase{"BackspaceAtStartDoesNothing", "abc", 5, {X(Home), {KeyBackspace}}, "abc", 0},
+        EditCase{"DelDeletesUnder", "abc", 5, {X(Home), X(Delete)}, "bc", 0},
+        EditCase{"DelAtEndDoesNothing", "abc", 5, {X(Delete)}, "abc", 3},
+        EditCase{"EscEmptiesAndGoesOn", "abc", 5, {{KeyEscape}, {'x'}}, "x", 1},
+        EditCase{"CtrlXEmpties", "abc", 5, {{KeyCtrlX}}, "", 0},
         EditCase{"InsertAtTheLimitIsDropped", "123", 3, {X(Home), {'4'}}, "123", 0},
-        EditCase{"OverwriteAtTheLimitReplaces", "123", 3, {X(Ins), X(Home), {'9'}}, "923", 1},
-        EditCase{"OverwriteAtTheLimitAtEndIsDropped", "123", 3, {X(Ins), {'9'}}, "123", 3},
-        EditCase{"OverwriteBelowTheLimitAppends", "12", 3, {X(Ins), {'3'}}, "123", 3},
-        EditCase{"OverwriteReplacesInTheMiddle", "12", 3, {X(Ins), X(Home), {'9'}}, "92", 1},
-        EditCase{"InsTogglesBack", "12", 3, {X(Ins), X(Ins), X(Home), {'9'}}, "912", 1},
+        EditCase{"OverwriteAtTheLimitReplaces", "123", 3, {X(Insert), X(Home), {'9'}}, "923", 1},
+        EditCase{"OverwriteAtTheLimitAtEndIsDropped", "123", 3, {X(Insert), {'9'}}, "123", 3},
+        EditCase{"OverwriteBelowTheLimitAppends", "12", 3, {X(Insert), {'3'}}, "123", 3},
+        EditCase{"OverwriteReplacesInTheMiddle", "12", 3, {X(Insert), X(Home), {'9'}}, "92", 1},
+        EditCase{"InsTogglesBack", "12", 3, {X(Insert), X(Insert), X(Home), {'9'}}, "912", 1},
         EditCase{"ControlCodesAreCharacters", "", 5, {{9}, {1}, {28}, {255}}, "\t\x01\x1C\xFF", 4},
         // Bytes that end a line or a text file where the text is stored are never taken.
-        EditCase{"LineAndFileEndsAreDropped", "5", 3, {{10}, {26}, {'0'}, {10}}, "50", 2},
+        EditCase{"LineAndFileEndsAreDropped", "5", 3, {{KeyLineFeed}, {KeyCtrlZ}, {'0'}, {KeyLineFeed}}, "50", 2},
         EditCase{"OtherExtendedKeysDoNothing", "ab", 5, {X(Up), X(Down), X(F1), X(133)}, "ab", 2},
         EditCase{"LeftAndRightStayInside", "ab", 5, {X(Right), X(Home), X(Left), X(End), X(Right), X(Left)}, "ab", 1},
-        EditCase{"LongStartCanBeShortened", "abcdef", 3, {{8}, {8}, {8}, {8}, {'x'}}, "abx", 3}),
+        EditCase{"LongStartCanBeShortened", "abcdef", 3, {{KeyBackspace}, {KeyBackspace}, {KeyBackspace}, {KeyBackspace}, {'x'}}, "abx", 3}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
 class EditFieldTest : public ::testing::Test {
@@ -84,7 +84,7 @@ class EditFieldTest : public ::testing::Test {
 TEST_F(EditFieldTest, DrawsTextThenFillInTheCurrentColour) {
   Console.TextAttribute = 0x4F;
   headless.display.Type("ab");
-  headless.display.Press(13);
+  headless.display.Press(KeyEnter);
   MoveCursor(14, 12);
   ShortText text = "x";
   EditField(text, ' ', 45, 45);
@@ -95,7 +95,7 @@ TEST_F(EditFieldTest, DrawsTextThenFillInTheCurrentColour) {
 
 TEST_F(EditFieldTest, FieldEndsBeforeColumn79) {
   headless.display.Type(std::string(45, 'z'));
-  headless.display.Press(13);
+  headless.display.Press(KeyEnter);
   MoveCursor(40, 3);
   ShortText text;
   EditField(text, '.', 45, 45);
@@ -115,11 +115,11 @@ TEST_F(EditFieldTest, LimitZeroReturnsAtOnceWithoutDrawing) {
 }
 
 TEST_F(EditFieldTest, EveryCallStartsInInsertMode) {
-  headless.display.PressExtended(Ins);
-  headless.display.Press(13);
+  headless.display.PressExtended(Insert);
+  headless.display.Press(KeyEnter);
   headless.display.PressExtended(Home);
   headless.display.Press('9');
-  headless.display.Press(13);
+  headless.display.Press(KeyEnter);
   MoveCursor(1, 1);
   ShortText text = "12";
   EditField(text, '.', 5, 5);
@@ -136,7 +136,7 @@ TEST_F(EditFieldTest, LongTextScrollsSidewaysInsideTheField) {
   headless.display.PressExtended(Home);
   headless.display.PressExtended(Right);
   headless.display.PressExtended(End);
-  headless.display.Press(13);
+  headless.display.Press(KeyEnter);
   MoveCursor(14, 12);
   ShortText text;
   EXPECT_TRUE(EditField(text, ' ', 45, 255));
@@ -154,7 +154,7 @@ TEST_F(EditFieldTest, LongTextScrollsSidewaysInsideTheField) {
 
 TEST_F(EditFieldTest, AFieldWithoutRoomShowsNothingAndStillEdits) {
   headless.display.Type("ab");
-  headless.display.Press(13);
+  headless.display.Press(KeyEnter);
   MoveCursor(79, 3);
   ShortText text;
   EditField(text, '.', 45, 255);
@@ -164,7 +164,7 @@ TEST_F(EditFieldTest, AFieldWithoutRoomShowsNothingAndStillEdits) {
 
 TEST_F(EditFieldTest, LongTextStopsAt255Characters) {
   headless.display.Type(std::string(300, 'd'));
-  headless.display.Press(13);
+  headless.display.Press(KeyEnter);
   MoveCursor(14, 12);
   ShortText text;
   EditField(text, ' ', 45, 255);
@@ -175,10 +175,10 @@ TEST_F(EditFieldTest, LongStartIsShownAroundTheCursorAndEditedAnywhere) {
   std::string start;
   for (int i = 0; i < 10; ++i) start += std::string(9, static_cast<char>('a' + i)) + "/";  // 100 characters
   headless.display.PressExtended(Home);
-  headless.display.PressExtended(Del);
+  headless.display.PressExtended(Delete);
   for (int i = 0; i < 50; ++i) headless.display.PressExtended(Right);
   headless.display.Press('X');
-  headless.display.Press(13);
+  headless.display.Press(KeyEnter);
   MoveCursor(14, 12);
   ShortText text = start;
   EditField(text, '.', 45, 255);
@@ -195,11 +195,11 @@ TEST_F(EditFieldTest, EscOnAnEmptyFieldLeavesItWhenAsked) {
     bool entered;
     const char* result;
   } const cases[] = {
-      {"", {27}, true, false, ""},
-      {"/srv/lord/", {27, 27}, true, false, ""},  // the first Esc empties, the second leaves
-      {"/srv/lord/", {27, 'x', 13}, true, true, "x"},
-      {"", {13}, true, true, ""},                 // Enter on the empty field keeps its meaning
-      {"", {27, 27, '1', 13}, false, true, "1"},  // other fields: Esc only empties
+      {"", {KeyEscape}, true, false, ""},
+      {"/srv/lord/", {KeyEscape, KeyEscape}, true, false, ""},  // the first Esc empties, the second leaves
+      {"/srv/lord/", {KeyEscape, 'x', KeyEnter}, true, true, "x"},
+      {"", {KeyEnter}, true, true, ""},                 // Enter on the empty field keeps its meaning
+      {"", {KeyEscape, KeyEscape, '1', KeyEnter}, false, true, "1"},  // other fields: Esc only empties
   };
   for (const auto& c : cases) {
     for (uint8_t key : c.keys) headless.display.Press(key);
@@ -212,7 +212,7 @@ TEST_F(EditFieldTest, EscOnAnEmptyFieldLeavesItWhenAsked) {
 }
 
 TEST_F(EditFieldTest, EmptyTextShowsOnlyTheFill) {
-  headless.display.Press(13);
+  headless.display.Press(KeyEnter);
   MoveCursor(41, 15);
   ShortText text;
   EditField(text, '.', 3, 3);

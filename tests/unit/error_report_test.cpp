@@ -35,7 +35,7 @@ class ErrorReportTest : public InstallerTest {
 
   // Ends the program with run-time error `code` and walks the exit handlers, as main() does.
   void FailWith(int code) {
-    RunToEnd([code] { RunError(code); });
+    RunToEnd([code] { RunError(static_cast<RunErrorCode>(code)); });  // any number, named or not
     RunExitHandlers();
   }
 };
@@ -123,7 +123,7 @@ TEST_P(UnwritableLogTest, TheRealErrorIsShownAndEndsTheProgram) {
   MoveCursor(1, 4);
   WriteText("on screen");
   GetParam().make(files);
-  ASSERT_EQ(RunToEnd([] { RunError(5); }), 5);
+  ASSERT_EQ(RunToEnd([] { RunError(run_error::FileAccessDenied); }), 5);
   RunExitHandlers();
   EXPECT_EQ(ProcessExitCode(), 5);
   EXPECT_EQ(RowText(8, 60, 2), "5 ");

@@ -70,9 +70,9 @@ TEST_F(IgmConfigTest, NamesInAnyCaseAreTheSameFile) {
 TEST_F(IgmConfigTest, SetMinimumFightsStoresTheValueAndTheMenuShowsIt) {
   WriteFileBytes("GORVO.CFG", "/lord/\r\n5\r\nthird\r\n77\r\nfifth\r\n");
   headless.display.Press('S');
-  headless.display.Press(8);
+  headless.display.Press(KeyBackspace);
   headless.display.Type("250");  // the range is not checked
-  headless.display.Press(13);
+  headless.display.Press(KeyEnter);
   headless.display.Press('Q');
   EXPECT_EQ(RunToEnd(RunMainMenu), -1);
   EXPECT_EQ(ReadFileBytes("GORVO.CFG"), "/lord/\r\n250\r\nthird\r\n77\r\n");
@@ -83,7 +83,7 @@ TEST_F(IgmConfigTest, SetMinimumFightsShowsItsPromptAndField) {
   WriteFileBytes("GORVO.CFG", "/lord/\r\n12\r\n\r\n0\r\n");
   ReadIgmConfig();
   DrawMainMenu();
-  headless.display.Press(13);
+  headless.display.Press(KeyEnter);
   SetMinimumFights();
   EXPECT_EQ(RowText(15, 3, 42), "Enter mininmum fight to play (1-100): 12. ");
   EXPECT_EQ(AttributeAt(3, 15), 0x03);
@@ -96,8 +96,8 @@ TEST_F(IgmConfigTest, SetMinimumFightsShowsItsPromptAndField) {
 TEST_F(IgmConfigTest, EmptyMinimumFightsBecomesOne) {
   WriteFileBytes("gorvo.cfg", "/lord/\r\n5\r\n\r\n0\r\n");
   headless.display.Press('s');
-  headless.display.Press(27);  // empties the field
-  headless.display.Press(13);
+  headless.display.Press(KeyEscape);  // empties the field
+  headless.display.Press(KeyEnter);
   headless.display.Press('q');
   EXPECT_EQ(RunToEnd(RunMainMenu), -1);
   EXPECT_EQ(ReadFileBytes("gorvo.cfg"), "/lord/\r\n1\r\n\r\n0\r\n");
@@ -115,14 +115,14 @@ TEST_F(IgmConfigTest, OnlyDigitsAreEnteredInTheFightsField) {
                      {{10, '5', 26}, "5", 2},
                      {{'a', 26, '4', 'b', '2'}, "42", 3},
                      {{9, 1, 'x', '-', ' ', '7', 0xFD}, "7", 6},
-                     {{'1', 8, '3', 27, '2', '4'}, "24", 0}};  // the editing keys work as ever
+                     {{'1', KeyBackspace, '3', KeyEscape, '2', '4'}, "24", 0}};  // the editing keys work as ever
   for (const auto& c : cases) {
     WriteFileBytes("GORVO.CFG", "/lord/\r\n7\r\n\r\n0\r\n");
     const int bells = headless.display.Bells();
     headless.display.Press('S');
-    headless.display.Press(27);
+    headless.display.Press(KeyEscape);
     for (uint8_t key : c.typed) headless.display.Press(key);
-    headless.display.Press(13);
+    headless.display.Press(KeyEnter);
     headless.display.Press('Q');
     EXPECT_EQ(RunToEnd(RunMainMenu), -1);
     EXPECT_EQ(ReadFileBytes("GORVO.CFG"), "/lord/\r\n" + std::string(c.stored) + "\r\n\r\n0\r\n");
@@ -135,12 +135,12 @@ TEST_F(IgmConfigTest, OnlyDigitsAreEnteredInTheFightsField) {
 TEST_F(IgmConfigTest, AValueThatIsNoNumberIsShownButNotStored) {
   WriteFileBytes("GORVO.CFG", "/lord/\r\nab\r\n\r\n0\r\n");
   headless.display.Press('S');
-  headless.display.Press(13);
-  headless.display.Press(8);
-  headless.display.Press(13);
-  headless.display.Press(8);
+  headless.display.Press(KeyEnter);
+  headless.display.Press(KeyBackspace);
+  headless.display.Press(KeyEnter);
+  headless.display.Press(KeyBackspace);
   headless.display.Type("9");
-  headless.display.Press(13);
+  headless.display.Press(KeyEnter);
   headless.display.Press('Q');
   EXPECT_EQ(RunToEnd(RunMainMenu), -1);
   EXPECT_EQ(TrimmedRow(headless.display.ScreensAtKeyReads()[0], 7), " ( ) (S)et minimum fights to play.  Currently set to ab");

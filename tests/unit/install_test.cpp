@@ -39,7 +39,7 @@ class InstallTest : public InstallerTest {
 
   // Install with the stored directory accepted, the question answered and the MORE pause.
   bool InstallAnswering(uint8_t answer) {
-    headless.display.Press(13);
+    headless.display.Press(KeyEnter);
     headless.display.Press(answer);
     headless.display.Press(' ');
     return InstallIgm();
@@ -53,7 +53,7 @@ class InstallTest : public InstallerTest {
 TEST_F(InstallTest, AddsTheEntryAndAnnounces) {
   WriteFileBytes("lord/3RDPARTY.DAT", OtherModules);
   WriteFileBytes("lord/LOGNOW.TXT", "news\r\n");
-  EXPECT_TRUE(InstallAnswering(13));  // Enter counts as Y
+  EXPECT_TRUE(InstallAnswering(KeyEnter));  // Enter counts as Y
   EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), OtherModules + NewEntry());
   EXPECT_EQ(ReadFileBytes("igm/GORVO.CFG"), lordDir + "\r\n5\r\nline3\r\n9\r\n");
   EXPECT_NE(ReadFileBytes("lord/LOGNOW.TXT"), "news\r\n");
@@ -119,7 +119,7 @@ TEST_F(InstallTest, DirectoryWithoutSeparatorGetsOne) {
 TEST_F(InstallTest, MissingListStoresTheDirectoryAndReturns) {
   fs::remove("igm/GORVO.CFG");
   IgmConfig.LordDirectory = lordDir;  // nothing stored: the field starts with this pass's value
-  headless.display.Press(13);
+  headless.display.Press(KeyEnter);
   headless.display.Press(' ');
   EXPECT_FALSE(InstallIgm());
   EXPECT_TRUE(ScreenShows({"  ERROR MAN!", "", "  No 3RDPARTY.DAT file found in that dir.  Remember, LORD will",
@@ -131,7 +131,7 @@ TEST_F(InstallTest, MissingListStoresTheDirectoryAndReturns) {
 TEST_F(InstallTest, AlreadyInstalledLeavesTheListAlone) {
   const std::string list = std::string(OtherModules) + "/x/GORVO.EXE *\r\n`@g`4ORVO `@w`4IXTEL the second\r\n";
   WriteFileBytes("lord/3rdparty.dat", list);  // found in any case
-  headless.display.Press(13);
+  headless.display.Press(KeyEnter);
   headless.display.Press(' ');
   EXPECT_FALSE(InstallIgm());
   EXPECT_TRUE(ScreenShows({"  (3) gORVO wIXTEL the second", "", "  WOAH BABY!", "",
@@ -154,8 +154,8 @@ TEST_F(InstallTest, EscOnTheEmptyFieldGoesBackToTheMenuWithNothingWritten) {
   struct {
     const char* name;
     std::vector<uint8_t> keys;
-  } const cases[] = {{"at once", {27, 27}},
-                     {"after a BAD try", {27, 'x', 13, 27, 27}}};
+  } const cases[] = {{"at once", {KeyEscape, KeyEscape}},
+                     {"after a BAD try", {KeyEscape, 'x', KeyEnter, KeyEscape, KeyEscape}}};
   for (const auto& c : cases) {
     for (uint8_t key : c.keys) headless.display.Press(key);
     EXPECT_FALSE(InstallIgm()) << c.name;
@@ -171,13 +171,13 @@ TEST_F(InstallTest, EscOnTheEmptyFieldGoesBackToTheMenuWithNothingWritten) {
 // names: blanks at either end dropped, a relative one made absolute, the separator added.
 TEST_F(InstallTest, TheFieldKeepsWhatWasTypedAndTheStoredDirectoryIsAbsolute) {
   WriteFileBytes("lord/3RDPARTY.DAT", OtherModules);
-  headless.display.Press(24);
+  headless.display.Press(KeyCtrlX);
   headless.display.Type("C:\\LORD\\");
-  headless.display.Press(13);  // BAD
-  headless.display.Press(24);
+  headless.display.Press(KeyEnter);  // BAD
+  headless.display.Press(KeyCtrlX);
   headless.display.Type("lord/../nowhere");
-  headless.display.Press(13);  // BAD: a relative directory that does not exist
-  headless.display.Press(24);
+  headless.display.Press(KeyEnter);  // BAD: a relative directory that does not exist
+  headless.display.Press(KeyCtrlX);
   headless.display.Type("  igm/../lord \t");
   EXPECT_TRUE(InstallAnswering('n'));
   const size_t second = 1 + 9 + 1;  // Ctrl-X, the text, Enter
@@ -194,7 +194,7 @@ TEST_F(InstallTest, DirectoryWithCharactersBeyondAsciiIsFound) {
   WriteFileBytes("l\xC3\xB6rd/LORD.EXE", "MZ");
   WriteFileBytes("l\xC3\xB6rd/3RDPARTY.DAT", OtherModules);
   const std::string typed = dir.Dir() + "l\x94rd";  // ö is 94h
-  headless.display.Press(24);
+  headless.display.Press(KeyCtrlX);
   headless.display.Type(typed);
   EXPECT_TRUE(InstallAnswering('n'));
   EXPECT_EQ(ReadFileBytes("igm/GORVO.CFG"), typed + "/\r\n5\r\nline3\r\n9\r\n");
@@ -261,7 +261,7 @@ TEST_F(InstallUnderADriveMap, StoresAndWritesDosPaths) {
   WriteFileBytes("lord/3RDPARTY.DAT", OtherModules);
   WriteFileBytes("lord/LOGNOW.TXT", "news\r\n");
   WriteFileBytes("lord/bar.txt", "bar\r\n");
-  EXPECT_TRUE(InstallAnswering(13));  // GORVO.CFG holds this system's path; it is taken as well
+  EXPECT_TRUE(InstallAnswering(KeyEnter));  // GORVO.CFG holds this system's path; it is taken as well
   EXPECT_NE(ReadFileBytes("lord/LOGNOW.TXT"), "news\r\n");
   EXPECT_NE(ReadFileBytes("lord/bar.txt"), "bar\r\n");
   EXPECT_EQ(ReadFileBytes("igm/GORVO.CFG"), "D:\\LORD\\\r\n5\r\nline3\r\n9\r\n");
@@ -290,14 +290,14 @@ TEST_F(InstallUnderADriveMap, ADirectoryWithoutADosFormIsRefusedAndNothingIsWrit
   WriteFileBytes("Doors2024/LORD.EXE", "MZ");
   WriteFileBytes("Doors2024/3RDPARTY.DAT", OtherModules);
   WriteFileBytes("lord/3RDPARTY.DAT", OtherModules);
-  headless.display.Press(24);
+  headless.display.Press(KeyCtrlX);
   headless.display.Type(dir.Dir() + "Doors2024/");
-  headless.display.Press(13);
-  headless.display.Press(24);
+  headless.display.Press(KeyEnter);
+  headless.display.Press(KeyCtrlX);
   headless.display.Type("Q:\\LORD");
-  headless.display.Press(13);
-  headless.display.Press(27);
-  headless.display.Press(27);
+  headless.display.Press(KeyEnter);
+  headless.display.Press(KeyEscape);
+  headless.display.Press(KeyEscape);
   EXPECT_FALSE(InstallIgm());
   EXPECT_TRUE(ScreenShows({"  That path is....BAD!", "",
                            "  DoH! \"Doors2024\" is no DOS 8.3 name: rename it, or map a drive onto it.", "",
@@ -329,11 +329,11 @@ TEST_F(InstallUnderADriveMap, ARefusalClearsTheRestOfItsRow) {
   WriteFileBytes("l\xC3\xB6rd/LORD.EXE", "MZ");
   for (int row = 1; row <= ScreenRows; ++row)
     for (int column = 1; column <= ScreenColumns; ++column) CellAt(column, row) = Cell{'#', 0x07};
-  headless.display.Press(24);
+  headless.display.Press(KeyCtrlX);
   headless.display.Type(dir.Dir() + "l\x94rd");
-  headless.display.Press(13);
-  headless.display.Press(27);
-  headless.display.Press(27);
+  headless.display.Press(KeyEnter);
+  headless.display.Press(KeyEscape);
+  headless.display.Press(KeyEscape);
   EXPECT_FALSE(InstallIgm());
   // The texts of the dialogue itself clear nothing, as ever.
   EXPECT_TRUE(ScreenShows({"  That path is....BAD!" + std::string(58, '#'), std::string(80, '#'),
@@ -345,11 +345,11 @@ TEST_F(InstallUnderADriveMap, ARefusalClearsTheRestOfItsRow) {
 // A name in a refusal is shown as it is: its backticks are no colour codes.
 TEST_F(InstallUnderADriveMap, ARefusalShowsABacktickInANameAsItIs) {
   fs::create_directory("Doors`42024");
-  headless.display.Press(24);
+  headless.display.Press(KeyCtrlX);
   headless.display.Type(dir.Dir() + "Doors`42024");
-  headless.display.Press(13);
-  headless.display.Press(27);
-  headless.display.Press(27);
+  headless.display.Press(KeyEnter);
+  headless.display.Press(KeyEscape);
+  headless.display.Press(KeyEscape);
   EXPECT_FALSE(InstallIgm());
   EXPECT_TRUE(ScreenShows({"  DoH! \"Doors`42024\" is no DOS 8.3 name: rename it, or map a drive onto it."}));
 }
@@ -374,12 +374,12 @@ TEST_F(InstallUnderADriveMap, ADirectoryInTwoSpellingsIsRefusedAndNothingIsWritt
   WriteFileBytes("LORD/3RDPARTY.DAT", OtherModules);
   WriteFileBytes("lord/3RDPARTY.DAT", OtherModules);
   for (const char* typed : {"D:\\LORD\\", "d:\\lord", "lord/"}) {
-    headless.display.Press(24);
+    headless.display.Press(KeyCtrlX);
     headless.display.Type(typed);
-    headless.display.Press(13);
+    headless.display.Press(KeyEnter);
   }
-  headless.display.Press(27);
-  headless.display.Press(27);
+  headless.display.Press(KeyEscape);
+  headless.display.Press(KeyEscape);
   EXPECT_FALSE(InstallIgm());  // had one form been taken, the install would have gone on
   EXPECT_TRUE(ScreenShows({"  That path is....BAD!", "", "  DoH! LORD and lord both exist in " + dir.Dir() + ": remove one"}));
   EXPECT_EQ(ReadFileBytes("igm/GORVO.CFG"), lordDir + "\r\n5\r\nline3\r\n9\r\n");

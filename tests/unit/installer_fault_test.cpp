@@ -158,7 +158,7 @@ TEST_F(InstallerFaultTest, FullDiskEndsWith101AndChangesNothing) {
   {
     FaultyFileSystem faulty;
     faulty.FailEvery("Write", ENOSPC);
-    EXPECT_EQ(RunToEnd(AddOtherPlacesEntry), 101);
+    EXPECT_EQ(RunToEnd([] { AddOtherPlacesEntry(ProgramDir); }), 101);
   }
   EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), "a.exe\r\nA");
 }

@@ -118,7 +118,7 @@ TEST_F(LockWaitTest, InstallLetsTheLockGoBeforeItWaitsForAKey) {
   WriteFileBytes("lord/3RDPARTY.DAT", "/x/GORVO.EXE *\r\n`@G`4orvo `@W`4ixtel\r\n");
   LockProbingDisplay probe(headless.display, lordDir);
   Console.Screen = &probe;
-  headless.display.Press(13);
+  headless.display.Press(KeyEnter);
   headless.display.Press(' ');
   EXPECT_FALSE(InstallIgm());
   Console.Screen = &headless.display;
@@ -136,7 +136,7 @@ TEST_F(LockWaitTest, AWaitForTheListShowsUntilTheLockIsTaken) {
   } const cases[] = {
       {"Install",
        [this] {
-         headless.display.Press(13);
+         headless.display.Press(KeyEnter);
          headless.display.Press('n');
          headless.display.Press(' ');
          EXPECT_TRUE(InstallIgm());

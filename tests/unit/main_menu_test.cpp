@@ -15,7 +15,7 @@ namespace vz {
 namespace {
 using namespace vz::test;
 
-constexpr uint8_t Up = 72, Down = 80, Left = 75, Right = 77, PgUp = 73, PgDn = 81, Del = 83;
+using namespace vz::scan;  // the extended keys by name: Up, Down, Home, ...
 
 class MainMenuTest : public InstallerTest {};
 
@@ -62,13 +62,13 @@ class PickMenuKeyCases : public InstallerTest, public ::testing::WithParamInterf
 
 TEST_P(PickMenuKeyCases, ChoosesAndKeepsTheMark) {
   const PickCase& c = GetParam();
-  SelectedItem = c.selectedBefore;
   for (auto [code, scan] : c.keys) {
     if (code == 0) headless.display.PressExtended(scan);
     else headless.display.Press(code);
   }
-  EXPECT_EQ(PickMenuKey("IUSQ", 3, 5, 0), c.result);
-  EXPECT_EQ(SelectedItem, c.selectedAfter);
+  const MenuPick pick = PickMenuKey("IUSQ", 3, 5, c.selectedBefore);
+  EXPECT_EQ(pick.Key, c.result);
+  EXPECT_EQ(pick.Item, c.selectedAfter);
   EXPECT_EQ(headless.display.KeysLeft(), 0u);
   for (int row = 5; row <= 8; ++row) EXPECT_EQ(CharacterAt(3, row), ' ') << "mark left on row " << row;
   EXPECT_EQ(CursorColumn(), 4);
@@ -77,24 +77,23 @@ TEST_P(PickMenuKeyCases, ChoosesAndKeepsTheMark) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, PickMenuKeyCases,
-    ::testing::Values(PickCase{"EnterTakesTheMarked", 1, {{13, 0}}, 'I', 1},
-                      PickCase{"UpWrapsToTheLast", 1, {{0, Up}, {13, 0}}, 'Q', 4},
+    ::testing::Values(PickCase{"EnterTakesTheMarked", 1, {{KeyEnter, 0}}, 'I', 1},
+                      PickCase{"UpWrapsToTheLast", 1, {{0, Up}, {KeyEnter, 0}}, 'Q', 4},
                       PickCase{"DownWrapsToTheFirst", 4, {{0, Down}, {' ', 0}}, 'I', 1},
-                      PickCase{"DownMoves", 1, {{0, Down}, {0, Down}, {13, 0}}, 'S', 3},
+                      PickCase{"DownMoves", 1, {{0, Down}, {0, Down}, {KeyEnter, 0}}, 'S', 3},
                       PickCase{"HotKeyLeavesTheMark", 2, {{'s', 0}}, 'S', 2},
                       PickCase{"UpperCaseHotKey", 1, {{'Q', 0}}, 'Q', 1},
-                      PickCase{"PageUpIsI", 3, {{0, PgUp}}, 'I', 3},
-                      PickCase{"PageDownIsQ", 1, {{0, PgDn}}, 'Q', 1},
-                      PickCase{"DeleteIsS", 1, {{0, Del}}, 'S', 1},
-                      PickCase{"OtherKeysAreIgnored", 2, {{0, Left}, {0, Right}, {'z', 0}, {13, 0}}, 'U', 2},
-                      PickCase{"EscapeGivesEscape", 3, {{27, 0}}, 27, 3}),
+                      PickCase{"PageUpIsI", 3, {{0, PageUp}}, 'I', 3},
+                      PickCase{"PageDownIsQ", 1, {{0, PageDown}}, 'Q', 1},
+                      PickCase{"DeleteIsS", 1, {{0, Delete}}, 'S', 1},
+                      PickCase{"OtherKeysAreIgnored", 2, {{0, Left}, {0, Right}, {'z', 0}, {KeyEnter, 0}}, 'U', 2},
+                      PickCase{"EscapeGivesEscape", 3, {{KeyEscape, 0}}, KeyEscape, 3}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(MainMenuTest, MarkIsDrawnInTheCurrentColour) {
-  SelectedItem = 2;
   Console.TextAttribute = 0x0A;
-  headless.display.Press(13);
-  EXPECT_EQ(PickMenuKey("IUSQ", 3, 5, 0), 'U');
+  headless.display.Press(KeyEnter);
+  EXPECT_EQ(PickMenuKey("IUSQ", 3, 5, 2).Key, 'U');
   const Cell mark = headless.display.ScreensAtKeyReads()[0][5 * ScreenColumns + 2];  // (3, 6)
   EXPECT_EQ(mark.Character, 251);
   EXPECT_EQ(mark.Attribute, 0x0A);
@@ -103,13 +102,13 @@ TEST_F(MainMenuTest, MarkIsDrawnInTheCurrentColour) {
 TEST_F(MainMenuTest, MorePromptShowsWaitsAndErasesItself) {
   MoveCursor(1, 20);
   Console.TextAttribute = 0x07;
-  headless.display.PressExtended(PgDn);
+  headless.display.PressExtended(PageDown);
   MorePrompt();
   EXPECT_EQ(RowText(20, 1, 10), std::string(10, ' '));
   EXPECT_EQ(CursorColumn(), 1);
   EXPECT_EQ(AttributeAt(1, 20), 0x04);
   // An extended key gives up only its first code: the scan code is left for the next read.
-  EXPECT_EQ(GetKey(), PgDn);
+  EXPECT_EQ(GetKey(), PageDown);
 }
 
 TEST_F(MainMenuTest, MorePromptColours) {
@@ -142,7 +141,7 @@ TEST_F(MainMenuTest, MissingConfigEndsWithError2BeforeAnyMenu) {
 
 TEST_F(MainMenuTest, EscRedrawsAndQuitReturns) {
   WriteFileBytes("GORVO.CFG", "/lord/\r\n7\r\n\r\n0\r\n");
-  headless.display.Press(27);
+  headless.display.Press(KeyEscape);
   headless.display.Press('q');
   EXPECT_EQ(RunToEnd(RunMainMenu), -1);
   EXPECT_EQ(TrimmedRow(7), " ( ) (S)et minimum fights to play.  Currently set to 7");
@@ -150,7 +149,7 @@ TEST_F(MainMenuTest, EscRedrawsAndQuitReturns) {
 
 TEST_F(MainMenuTest, ReadsTheConfigAtEveryPass) {
   WriteFileBytes("GORVO.CFG", "/lord/\r\n7\r\n\r\n0\r\n");
-  for (int pass = 0; pass < 300; ++pass) headless.display.Press(27);
+  for (int pass = 0; pass < 300; ++pass) headless.display.Press(KeyEscape);
   headless.display.Press('Q');
   EXPECT_EQ(RunToEnd(RunMainMenu), -1);  // no file is left open from pass to pass
   WriteFileBytes("GORVO.CFG", "/lord/\r\n9\r\n\r\n0\r\n");

@@ -106,14 +106,12 @@ class EntryRecognition : public InstallerTest, public ::testing::WithParamInterf
 };
 
 TEST_P(EntryRecognition, InstallSeesTheEntry) {
-  FindOtherPlacesEntry();
-  EXPECT_EQ(AlreadyInstalled, GetParam().installed);
+  EXPECT_EQ(FindOtherPlacesEntry(), GetParam().installed);
   EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), list);
 }
 
 TEST_P(EntryRecognition, UninstallTakesOutOnlyTheEntry) {
-  RemoveOtherPlacesEntry();
-  EXPECT_EQ(EntryFound, GetParam().removed);
+  EXPECT_EQ(RemoveOtherPlacesEntry(), GetParam().removed);
   EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), afterRemoval);
 }
 

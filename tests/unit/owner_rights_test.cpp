@@ -155,7 +155,7 @@ TEST_F(OwnerRightsTest, AHardLinkToRootsFileStaysUnchanged) {
     void (*run)();
   } const cases[] = {
       {"LOGNOW.TXT", [] { AnnounceInDailyNews(); }},
-      {"3RDPARTY.DAT", [] { AddOtherPlacesEntry(); }},
+      {"3RDPARTY.DAT", [] { AddOtherPlacesEntry(ProgramDir); }},
   };
   for (const Case& c : cases) {
     ResetRuntime();
@@ -176,7 +176,7 @@ TEST_F(OwnerRightsTest, AHardLinkToRootsFileStaysUnchanged) {
   PlantHardLink("ERROR.LOG");
   TakeRights();
   InstallErrorHandler();
-  EXPECT_EQ(RunToEnd([] { RunError(2); }), 2);
+  EXPECT_EQ(RunToEnd([] { RunError(run_error::FileNotFound); }), 2);
   RunExitHandlers();
   EXPECT_EQ(ProcessExitCode(), 2);
   EXPECT_EQ(UserNotesText(), "vazazizi: no error report in ERROR.LOG: File access denied\n");
@@ -207,7 +207,7 @@ TEST_F(OwnerRightsTest, AConfigPointingAtRootsDirectoryLeavesItsListAndFilesAlon
   RestoreStartingRights();
   WriteFileBytes(rootLord + "3RDPARTY.DAT", List);  // root's own write
   TakeRights();
-  headless.display.Press(13);
+  headless.display.Press(KeyEnter);
   EXPECT_EQ(RunToEnd([] { InstallIgm(); }), 5);
   EXPECT_TRUE(NotesSay(rootLord + "3RDPARTY.DAT: Permission denied: nothing was installed")) << UserNotesText();
   EXPECT_NE(UserNotesText().find(working), std::string::npos) << UserNotesText();
@@ -224,7 +224,7 @@ TEST_F(OwnerRightsTest, FilesMadeOrRewrittenBelongToTheModuleDirectorysOwner) {
   IgmConfig.Line3Text = "line3";
   IgmConfig.Line4Value = 9;
   TakeRights();
-  headless.display.Press(13);   // the stored directory
+  headless.display.Press(KeyEnter);   // the stored directory
   headless.display.Press('Y');  // announced
   headless.display.Press(' ');
   EXPECT_EQ(RunToEnd([] { EXPECT_TRUE(InstallIgm()); }), -1) << UserNotesText();
@@ -237,7 +237,7 @@ TEST_F(OwnerRightsTest, FilesMadeOrRewrittenBelongToTheModuleDirectorysOwner) {
   EXPECT_NE(ReadFileBytes(lordDir + "bar.txt"), "bar\r\n");
   // The error report, made anew.
   InstallErrorHandler();
-  EXPECT_EQ(RunToEnd([] { RunError(2); }), 2);
+  EXPECT_EQ(RunToEnd([] { RunError(run_error::FileNotFound); }), 2);
   RunExitHandlers();
   EXPECT_EQ(UserNotesText(), "");
   EXPECT_EQ(StatusOf("ERROR.LOG").st_uid, Owner);
@@ -265,7 +265,7 @@ TEST_F(OwnerRightsTest, AReadOnlyMountIs150WhereverItIsMet) {
     const std::string with = ownersRights ? "with the owner's rights" : "with root's";
     if (ownersRights) TakeRights();
     ResetRuntime();
-    headless.display.Press(13);
+    headless.display.Press(KeyEnter);
     EXPECT_EQ(RunToEnd([] { InstallIgm(); }), 150) << with << UserNotesText();
     ResetRuntime();
     EXPECT_EQ(RunToEnd(RemoveOtherPlacesEntry), 150) << with << UserNotesText();

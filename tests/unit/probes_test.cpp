@@ -49,7 +49,7 @@ TEST_F(ProbeTest, FileExistsAnswersWhetherAFileCanBeRead) {
                  Case{"pipe", true},  // answers at once, without waiting for a writer
                  Case{"Dir", false}, Case{"dir/", false}, Case{"missing.txt", false},
                  Case{"nodir/LORD.EXE", false}, Case{"LORD.EXE/x", false}, Case{"", false}}) {
-    SetIoError(5);  // a pending code is neither taken nor changed
+    SetIoError(run_error::FileAccessDenied);  // a pending code is neither taken nor changed
     EXPECT_EQ(FileExists(c.name), c.exists) << c.name;
     EXPECT_EQ(TakeIoResult(), 5) << c.name;
   }

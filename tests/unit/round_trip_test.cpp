@@ -37,7 +37,7 @@ TEST_P(RoundTrip, InstallThenUninstallGivesTheListBack) {
   WriteFileBytes("lord/LORD.EXE", "MZ");
   WriteFileBytes("lord/3RDPARTY.DAT", GetParam().original);
 
-  headless.display.Press(13);
+  headless.display.Press(KeyEnter);
   headless.display.Press('n');
   headless.display.Press(' ');
   ASSERT_TRUE(InstallIgm());
@@ -45,8 +45,9 @@ TEST_P(RoundTrip, InstallThenUninstallGivesTheListBack) {
 
   headless.display.Press(' ');
   headless.display.Press('n');
-  ASSERT_EQ(RunToEnd(UninstallIgm), -1);
-  ASSERT_TRUE(EntryFound);
+  bool removed = false;
+  ASSERT_EQ(RunToEnd([&] { removed = UninstallIgm(); }), -1);
+  ASSERT_TRUE(removed);
   EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), GetParam().normalised);
 }
 

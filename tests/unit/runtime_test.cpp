@@ -27,7 +27,7 @@ TEST_F(RuntimeTest, DefaultReportNamesTheErrorAndItsPlaceInUpperCaseHex) {
 }
 
 TEST_F(RuntimeTest, RunErrorSetsTheCodeAndAFixedAddressOfItsPlace) {
-  Where here = Where::current(); EXPECT_THROW(RunError(106), ProgramHalt);
+  Where here = Where::current(); EXPECT_THROW(RunError(run_error::BadNumericFormat), ProgramHalt);
   EXPECT_EQ(Runtime.ExitCode, 106);
   EXPECT_TRUE(Runtime.ErrorAddr.IsSet());
   EXPECT_EQ(Runtime.ErrorAddr.Segment, AddressOf(here).Segment);
@@ -44,12 +44,12 @@ TEST_F(RuntimeTest, RunErrorSetsTheCodeAndAFixedAddressOfItsPlace) {
 }
 
 TEST_F(RuntimeTest, TestedAndAutomaticForms) {
-  SetIoError(2);
-  SetIoError(5);  // the first failure is the one that counts
+  SetIoError(run_error::FileNotFound);
+  SetIoError(run_error::FileAccessDenied);  // the first failure is the one that counts
   EXPECT_EQ(TakeIoResult(), 2);
   EXPECT_EQ(TakeIoResult(), 0);
   CheckIo();  // nothing pending: goes on
-  SetIoError(162);
+  SetIoError(run_error::HardwareFailure);
   EXPECT_THROW(CheckIo(), ProgramHalt);
   EXPECT_EQ(Runtime.ExitCode, 162);
   EXPECT_EQ(Runtime.PendingError, 0);
@@ -66,7 +66,7 @@ void FirstHandler() {
 void SecondHandler() {
   calls.push_back("second");
   Runtime.ExitProc = secondPredecessor;  // puts its predecessor back before it fails
-  RunError(105);
+  RunError(run_error::FileNotOpenForOutput);
 }
 
 TEST_F(RuntimeTest, TheChainRunsNewestFirstAndAFailingHandlerHandsOn) {
@@ -75,7 +75,7 @@ TEST_F(RuntimeTest, TheChainRunsNewestFirstAndAFailingHandlerHandsOn) {
   Runtime.ExitProc = FirstHandler;
   secondPredecessor = Runtime.ExitProc;
   Runtime.ExitProc = SecondHandler;
-  EXPECT_THROW(RunError(2), ProgramHalt);
+  EXPECT_THROW(RunError(run_error::FileNotFound), ProgramHalt);
   Runtime.PendingError = 5;
 
   RunExitHandlers();

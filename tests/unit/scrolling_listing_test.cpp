@@ -170,8 +170,8 @@ class ScrollingListingTest : public ::testing::Test {
     const Observed written = RunFrom(start, ansi, [&](std::vector<std::string>& log) {
       for (const Step& step : steps) {
         if (step.kind == Step::Numbered)
-          WriteCodedLine(Cut(std::string(before) + std::to_string(step.number) + std::string(after) + step.text));
-        else if (step.kind == Step::Plain) WriteCodedLine(Cut(step.text));
+          WriteCodedLine(ShortText(std::string(before) + std::to_string(step.number) + std::string(after) + step.text));
+        else if (step.kind == Step::Plain) WriteCodedLine(ShortText(step.text));
         else step.operation(log);
       }
     });
@@ -346,8 +346,8 @@ TEST_F(ScrollingListingTest, CtrlCShowsAfterEveryLineBeforeItAndEndsTheProgram) 
 TEST_F(ScrollingListingTest, AnEndInsideTheListingLeavesEveryLineDrawn) {
   const std::vector<LinesCase> ends = {
       {"a halt", {Do([](auto&) { Halt(7); })}},
-      {"a run-time error", {Do([](auto&) { RunError(204); })}},
-      {"an I/O error pending", {Do([](auto&) { SetIoError(101); })}},
+      {"a run-time error", {Do([](auto&) { RunError(run_error::BadPointerOperation); })}},
+      {"an I/O error pending", {Do([](auto&) { SetIoError(run_error::DiskWriteError); })}},
   };
   for (const LinesCase& end : ends) {
     for (int before : {1, 24, 25, 26, 300}) {
@@ -445,15 +445,14 @@ TEST_F(UninstallListingTest, ShowsTheListAsWritingEveryLine) {
   WriteFileBytes("lord/3RDPARTY.DAT", list);
   FillScreen(1, 20);
   const ConsoleState start = Console;
-  RemoveOtherPlacesEntry();
-  ASSERT_TRUE(EntryFound);
+  ASSERT_TRUE(RemoveOtherPlacesEntry());
   const Observed listed = Observe();
 
   Console = start;
   ForgetSequence();
   int16_t count = 0;
   for (const std::string& line : lines) {
-    WriteCodedLine(Cut("  `2(`0" + std::to_string(++count) + "`2) " + line));
+    WriteCodedLine(ShortText("  `2(`0" + std::to_string(++count) + "`2) " + line));
     if (line.find("GORVO.EXE") != std::string::npos) WriteCodedLine("  `4** `%RADD!  I found it... `4**");
   }
   EXPECT_TRUE(Same(listed, Observe()));

@@ -11,7 +11,6 @@ namespace vz {
 namespace {
 using namespace vz::test;
 
-constexpr uint8_t PgUp = 73, PgDn = 81;
 
 class StartUpTest : public InstallerTest {
  protected:
@@ -67,14 +66,14 @@ TEST_F(StartUpTest, TitleAndPromptThenMenuThenQuitGivesTheScreenBack) {
 }
 
 TEST_F(StartUpTest, PageDownAtThePromptQuitsAtOnce) {
-  headless.display.PressExtended(PgDn);
+  headless.display.PressExtended(scan::PageDown);
   EXPECT_EQ(RunToEnd(RunInstaller), 0);
   EXPECT_EQ(headless.display.ScreensAtKeyReads().size(), 1u);  // the scan code was the menu's key
   ExpectUsersScreenBack();
 }
 
 TEST_F(StartUpTest, PageUpAtThePromptStartsInstall) {
-  headless.display.PressExtended(PgUp);
+  headless.display.PressExtended(scan::PageUp);
   EXPECT_THROW(RunToEnd(RunInstaller), ScriptExhausted);
   ASSERT_EQ(headless.display.ScreensAtKeyReads().size(), 2u);
   const ScreenBuffer& atField = headless.display.ScreensAtKeyReads()[1];

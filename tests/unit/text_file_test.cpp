@@ -251,7 +251,7 @@ TEST_F(TextFileTest, AFilteredCopyEndsTheProgramOnAnErrorAndWritesNothingAfterIt
   CreateForWriting(copy);
   EXPECT_EQ(ErrorOf([&] { FilterLines(file, copy, keepAll); }), 104);  // not open for reading
   OpenForReading(file);
-  SetIoError(5);
+  SetIoError(run_error::FileAccessDenied);
   EXPECT_EQ(ErrorOf([&] { FilterLines(file, copy, keepAll); }), 5);  // a code pending
   CloseFile(copy);
   EXPECT_EQ(ReadFileBytes("copy.txt"), "");
@@ -609,7 +609,7 @@ TEST_F(TextFileTest, APendingCodeEndsTheProgramAtTheNextAutomaticOperation) {
   ReadLine(list, line);
   EXPECT_EQ(line, "first");  // nothing was consumed
 
-  SetIoError(5);
+  SetIoError(run_error::FileAccessDenied);
   EXPECT_EQ(ErrorOf([&] { WriteText(out, "never"); }), 5);
   CloseFile(out);
   EXPECT_EQ(ReadFileBytes("out.txt"), "");

@@ -39,8 +39,7 @@ TEST_P(RemoveOtherPlacesEntryCases, DropsTheEntryAndKeepsTheRest) {
   const RemoveCase& c = GetParam();
   WriteFileBytes("lord/3RDPARTY.DAT", c.before);
   IgmConfig.LordDirectory = lordDir;
-  RemoveOtherPlacesEntry();
-  EXPECT_EQ(EntryFound, c.found);
+  EXPECT_EQ(RemoveOtherPlacesEntry(), c.found);
   EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), c.after);
   EXPECT_FALSE(fs::exists("lord/3RDPARTY.HOL"));
 }
@@ -119,9 +118,9 @@ TEST_F(UninstallTest, NotInstalledSaysSoAfterRewriting) {
 
 TEST_F(UninstallTest, AsksOnceForTheListsDirectory) {
   WriteFileBytes("igm/GORVO.CFG", "/nowhere/\r\n5\r\n\r\n0\r\n");
-  headless.display.Press(24);  // Ctrl-X empties the field
+  headless.display.Press(KeyCtrlX);  // Ctrl-X empties the field
   headless.display.Type(dir.Dir() + "elsewhere/");
-  headless.display.Press(13);
+  headless.display.Press(KeyEnter);
   headless.display.Press(' ');
   EXPECT_EQ(RunToEnd(UninstallIgm), -1);
   EXPECT_TRUE(ScreenShows({"  Could you like tell me the directory 3RDPARTY.DAT is in?",
@@ -133,9 +132,9 @@ TEST_F(UninstallTest, AsksOnceForTheListsDirectory) {
 TEST_F(UninstallTest, TypedDirectoryIsUsedForThisActionOnly) {
   WriteFileBytes("igm/GORVO.CFG", "/nowhere/\r\n5\r\n\r\n0\r\n");
   WriteFileBytes("lord/3RDPARTY.DAT", "/x/GORVO.EXE *\r\nname\r\n");
-  headless.display.Press(27);
+  headless.display.Press(KeyEscape);
   headless.display.Type(lordDir);
-  headless.display.Press(13);
+  headless.display.Press(KeyEnter);
   headless.display.Press(' ');
   headless.display.Press('n');
   EXPECT_EQ(RunToEnd(UninstallIgm), -1);
@@ -147,9 +146,9 @@ TEST_F(UninstallTest, TypedDirectoryIsUsedForThisActionOnly) {
 TEST_F(UninstallTest, ATypedRelativeDirectoryWithBlanksIsFound) {
   WriteFileBytes("igm/GORVO.CFG", "/nowhere/\r\n5\r\n\r\n0\r\n");
   WriteFileBytes("lord/3RDPARTY.DAT", "/x/GORVO.EXE *\r\nname\r\n");
-  headless.display.Press(27);
+  headless.display.Press(KeyEscape);
   headless.display.Type(" igm/../lord ");
-  headless.display.Press(13);
+  headless.display.Press(KeyEnter);
   headless.display.Press(' ');
   headless.display.Press('n');
   EXPECT_EQ(RunToEnd(UninstallIgm), -1);
@@ -181,8 +180,8 @@ TEST_F(UninstallTest, AutoDeletionErasesInOrderAndEndsTheProgram) {
 TEST_F(UninstallTest, EscOnTheEmptyFieldGoesBackToTheMenuWithNothingWritten) {
   WriteFileBytes("igm/GORVO.CFG", "/nowhere/\r\n5\r\n\r\n0\r\n");
   WriteFileBytes("lord/3RDPARTY.DAT", "/x/GORVO.EXE *\r\nname\r\n");
-  headless.display.Press(27);
-  headless.display.Press(27);
+  headless.display.Press(KeyEscape);
+  headless.display.Press(KeyEscape);
   EXPECT_EQ(RunToEnd(UninstallIgm), -1);
   EXPECT_EQ(headless.display.KeysLeft(), 0u);
   EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), "/x/GORVO.EXE *\r\nname\r\n");
@@ -215,9 +214,9 @@ TEST_F(UninstallUnderADriveMap, ATypedDirectoryWithoutADosFormIsRefused) {
   fs::create_directory("gorvo-wixtel");
   WriteFileBytes("gorvo-wixtel/3RDPARTY.DAT", "/x/GORVO.EXE *\r\nname\r\n");
   WriteFileBytes("igm/GORVO.CFG", "Q:\\LORD\\\r\n5\r\n\r\n0\r\n");  // an unmapped drive: asked for
-  headless.display.Press(24);
+  headless.display.Press(KeyCtrlX);
   headless.display.Type(dir.Dir() + "gorvo-wixtel");
-  headless.display.Press(13);
+  headless.display.Press(KeyEnter);
   headless.display.Press(' ');
   EXPECT_EQ(RunToEnd(UninstallIgm), -1);
   EXPECT_TRUE(ScreenShows(
@@ -231,7 +230,7 @@ TEST_F(UninstallUnderADriveMap, ADirectoryInTwoSpellingsIsRefusedAndNeitherListC
   WriteFileBytes("lord/3RDPARTY.DAT", list);
   WriteFileBytes("LORD/3RDPARTY.DAT", list);
   WriteFileBytes("igm/GORVO.CFG", "D:\\LORD\\\r\n5\r\n\r\n0\r\n");
-  headless.display.Press(13);  // the stored directory, asked for as the list was not found
+  headless.display.Press(KeyEnter);  // the stored directory, asked for as the list was not found
   headless.display.Press(' ');
   EXPECT_EQ(RunToEnd(UninstallIgm), -1);
   EXPECT_TRUE(ScreenShows({"  That path is....BAD!", "", "  DoH! LORD and lord both exist in " + dir.Dir() + ": remove one"}));

@@ -64,7 +64,7 @@ struct Action {
 const Action Actions[] = {
     {"uninstall's rewrite", "3RDPARTY.DAT", [] { RemoveOtherPlacesEntry(); }},
     {"install's scan", "3RDPARTY.DAT", [] { FindOtherPlacesEntry(); }},
-    {"install's append", "3RDPARTY.DAT", [] { AddOtherPlacesEntry(); }},
+    {"install's append", "3RDPARTY.DAT", [] { AddOtherPlacesEntry(ProgramDir); }},
     {"daily news append", "LOGNOW.TXT", [] { AnnounceInDailyNews(); }},
     {"bar rewrite", "bar.txt", [] { AnnounceInBar(); }},
 };
@@ -169,7 +169,7 @@ TEST_F(UntrustedDirectoryTest, AnotherUsersHardLinkIsNeverWrittenThrough) {
   ResetRuntime();
   WriteFileBytes("own", List);
   ASSERT_EQ(::link("own", "lord/3RDPARTY.DAT"), 0);
-  EXPECT_EQ(RunToEnd([] { AddOtherPlacesEntry(); }), -1);
+  EXPECT_EQ(RunToEnd([] { AddOtherPlacesEntry(ProgramDir); }), -1);
   EXPECT_NE(ReadFileBytes("own"), List);
 }
 
@@ -213,7 +213,7 @@ TEST_F(UntrustedDirectoryTest, ATemporaryNameThatIsNoFileIsRefusedBeforeAnyChang
     WriteFileBytes("lord/bar.txt", "bar\r\n");
     WriteFileBytes("igm/GORVO.CFG", dir.Dir() + "lord/\r\n5\r\nline3\r\n9\r\n");
     kind.make("lord/GORVO.BAK");
-    headless.display.Press(13);
+    headless.display.Press(KeyEnter);
     EXPECT_EQ(RunToEnd([] { InstallIgm(); }), 5) << kind.name;
     EXPECT_EQ(UserNotesText(),
               "vazazizi: " + dir.Dir() + "lord/GORVO.BAK is not a regular file: refused: nothing was installed\n")
@@ -401,7 +401,7 @@ TEST_F(UntrustedDirectoryTest, TwoInstallsAtOnceAddOneEntry) {
   WriteFileBytes("lord/LORD.EXE", "MZ");
   WriteFileBytes("lord/3RDPARTY.DAT", "a.exe\r\nA\r\n");
   WriteFileBytes("igm/GORVO.CFG", dir.Dir() + "lord/\r\n5\r\nline3\r\n9\r\n");
-  headless.display.Press(13);   // the stored directory
+  headless.display.Press(KeyEnter);   // the stored directory
   headless.display.Press('n');  // no announcement, or the MORE pause of "already installed"
   headless.display.Press(' ');
   auto install = [] { _exit(InstallIgm() ? 0 : 1); };
@@ -458,7 +458,7 @@ TEST_F(UntrustedDirectoryTest, InstallChecksEveryFileBeforeItChangesOne) {
     WriteFileBytes("lord/bar.txt", "bar\r\n");
     WriteFileBytes("igm/GORVO.CFG", dir.Dir() + "lord/\r\n5\r\nline3\r\n9\r\n");
     blocker.make(std::string("lord/") + blocker.file);
-    headless.display.Press(13);
+    headless.display.Press(KeyEnter);
     EXPECT_EQ(RunToEnd([] { InstallIgm(); }), 5) << blocker.note;
     EXPECT_TRUE(NotesSay(blocker.note)) << UserNotesText();
     EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), "a.exe\r\nA\r\n") << blocker.note;

@@ -103,7 +103,7 @@ void Failure() {
   Begin();
   SetForeground(12);
   WriteText("failing");
-  RunError(2);
+  RunError(run_error::FileNotFound);
 }
 
 // An exception nothing catches ends in std::terminate.
