@@ -56,7 +56,7 @@ TEST_F(ProgramShellTest, TheProgramRunsOnTheHostWhichComesBackAfterTheExitHandle
       WriteText("ended  ");
     };
     AddUserNote("a note");
-    RunError(5);
+    RunError(run_error::FileAccessDenied);
   });
   const std::string reports = testing::internal::GetCapturedStdout();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "vazazizi: a note\n");
