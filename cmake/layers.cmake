@@ -38,4 +38,23 @@ function(vz_layer_library target layer)
   endforeach()
   add_library(${target} STATIC ${sources})
   vz_use_layer(${target} ${layer})
+  add_dependencies(${target} vz_include_check)
+endfunction()
+
+# Every build first checks that product code names its headers by their folders
+# (cmake/check_includes.cmake): a quoted include found beside its file would walk round the
+# layers. Run again whenever a product file changes.
+function(vz_include_check)
+  set(files)
+  foreach(folder base sys console errors app tools)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.h ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+    list(APPEND files ${found})
+  endforeach()
+  set(stamp ${CMAKE_BINARY_DIR}/layers/includes-checked)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -DSTAMP=${stamp} -P ${PROJECT_SOURCE_DIR}/cmake/check_includes.cmake
+    DEPENDS ${files} ${PROJECT_SOURCE_DIR}/cmake/check_includes.cmake
+    COMMENT "Checking that product code names its headers by their folders"
+    VERBATIM)
+  add_custom_target(vz_include_check DEPENDS ${stamp})
 endfunction()
