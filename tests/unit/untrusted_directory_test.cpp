@@ -109,25 +109,6 @@ class UntrustedDirectoryTest : public InstallerTest {
   }
 };
 
-// A rewrite of the list that drops the lines containing `mark`, as the uninstall copies.
-void RewriteWithout(const std::string& mark) {
-  TextFile list;
-  TextFile copy;
-  OpenRewrite(list, copy, "lord/3RDPARTY.DAT", "lord/3RDPARTY.HOL");
-  ShortText line;
-  while (!AtEndOfFile(list)) {
-    ReadLineStart(list, line);
-    if (line.find(mark) != std::string::npos) {
-      SkipRestOfLine(list);
-    } else {
-      WriteText(copy, line);
-      CopyRestOfLine(list, copy);
-    }
-  }
-  CommitReplacement(copy);
-  CloseFile(list);
-}
-
 TEST_F(UntrustedDirectoryTest, AnotherUsersLinkIsRefusedAndItsTargetUntouched) {
   if (geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
   for (const Action& action : Actions) {
@@ -346,7 +327,7 @@ TEST_F(UntrustedDirectoryTest, ARewriteInsideAnotherAtAnyStepNeverLosesItsChange
   int calls;
   {
     FaultyFileSystem count;
-    RewriteWithout("GORVO");
+    RewriteWithout("lord/3RDPARTY.DAT", "lord/3RDPARTY.HOL", "GORVO");
     calls = count.Calls();
   }
   int refused = 0;
@@ -357,8 +338,8 @@ TEST_F(UntrustedDirectoryTest, ARewriteInsideAnotherAtAnyStepNeverLosesItsChange
     int code;
     {
       FaultyFileSystem faulty;
-      faulty.BeforeCall(step, [] { RewriteWithout("b.exe"); });
-      code = RunToEnd([] { RewriteWithout("GORVO"); });
+      faulty.BeforeCall(step, [] { RewriteWithout("lord/3RDPARTY.DAT", "lord/3RDPARTY.HOL", "b.exe"); });
+      code = RunToEnd([] { RewriteWithout("lord/3RDPARTY.DAT", "lord/3RDPARTY.HOL", "GORVO"); });
     }
     const std::string at = "second rewrite before call " + std::to_string(step);
     const std::string content = ReadFileBytes("lord/3RDPARTY.DAT");
@@ -384,7 +365,7 @@ TEST_F(UntrustedDirectoryTest, TwoProcessesRewritingAtOnceKeepBothChanges) {
     auto rewrite = [](const char* mark) {
       return [mark] {
         SetClock(nullptr);  // the lock is waited for in real time
-        RewriteWithout(mark);
+        RewriteWithout("lord/3RDPARTY.DAT", "lord/3RDPARTY.HOL", mark);
       };
     };
     const pid_t first = StartChild(rewrite("FIRST"));

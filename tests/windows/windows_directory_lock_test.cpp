@@ -17,6 +17,7 @@
 #include "sys/text_file.h"
 #include "tests/support/forwarding_file_system.h"
 #include "tests/support/headless.h"
+#include "tests/support/text_file_steps.h"
 #include "tests/windows/windows_support.h"
 
 namespace vz {
@@ -34,25 +35,6 @@ class WindowsLockTest : public ::testing::Test {
   }
   WindowsTempDirectory directory;
 };
-
-// A rewrite of the list that drops the lines holding `mark`, as Uninstall copies.
-void RewriteWithout(const std::string& mark) {
-  TextFile list;
-  TextFile copy;
-  OpenRewrite(list, copy, "3RDPARTY.DAT", "3RDPARTY.HOL");
-  ShortText line;
-  while (!AtEndOfFile(list)) {
-    ReadLineStart(list, line);
-    if (line.find(mark) != std::string::npos) {
-      SkipRestOfLine(list);
-    } else {
-      WriteText(copy, line);
-      CopyRestOfLine(list, copy);
-    }
-  }
-  CloseFile(list);  // a file open here cannot be renamed over
-  CommitReplacement(copy);
-}
 
 // The system's file system, but the first read waits, once it has said so in "report", until a
 // file "go" is there: a run held up in the middle of its rewrite.
@@ -91,7 +73,7 @@ TEST(WindowsOtherRun, Acts) {
     if (what == "rewrite") {
       std::optional<PausingFileSystem> pausing;
       if (std::getenv("VZ_PAUSE") != nullptr) pausing.emplace();
-      RewriteWithout(std::getenv("VZ_MARK"));
+      RewriteWithout("3RDPARTY.DAT", "3RDPARTY.HOL", std::getenv("VZ_MARK"));
     } else {
       DirectoryLock lock;
       lock.Acquire("");

@@ -13,6 +13,7 @@
 #include "sys/runtime.h"
 #include "sys/text_file.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/text_file_steps.h"
 #include "tests/windows/windows_support.h"
 
 namespace vz {
@@ -83,25 +84,6 @@ const std::string List =
     "; LORD other places\r\na.exe\r\nA\r\nC:\\DOORS\\GORVO\\GORVO.EXE *\r\n`@G`4orvo `@W`4ixtel\r\nb.exe\r\nB\r\n";
 const std::string Evil = "evil.exe\r\nEvil\r\n";
 
-// A rewrite of the list that drops the lines holding `mark`, as Uninstall copies.
-void RewriteWithout(const std::string& mark) {
-  TextFile list;
-  TextFile copy;
-  OpenRewrite(list, copy, "3RDPARTY.DAT", "3RDPARTY.HOL");
-  ShortText line;
-  while (!AtEndOfFile(list)) {
-    ReadLineStart(list, line);
-    if (line.find(mark) != std::string::npos) {
-      SkipRestOfLine(list);
-    } else {
-      WriteText(copy, line);
-      CopyRestOfLine(list, copy);
-    }
-  }
-  CloseFile(list);  // a file open here cannot be renamed over
-  CommitReplacement(copy);
-}
-
 // The run-time error a piece of work ended with, 0 for none.
 int ErrorOf(void (*work)()) {
   try {
@@ -120,7 +102,7 @@ void FreshList() {
 int CleanRewriteCalls() {
   FreshList();
   FaultyFileSystem counting;
-  RewriteWithout("GORVO");
+  RewriteWithout("3RDPARTY.DAT", "3RDPARTY.HOL", "GORVO");
   return counting.Calls();
 }
 
@@ -154,7 +136,7 @@ TEST_F(WindowsIdentityTest, AListSwappedByAnotherProcessDuringARewriteIsRefused)
         ChildRun other("WindowsOtherProgram.SwapsTheList", {{"VZ_SWAP_LIST", "1"}});
         swapped = other.Wait(60000) == 0u;
       });
-      code = ErrorOf([] { RewriteWithout("GORVO"); });
+      code = ErrorOf([] { RewriteWithout("3RDPARTY.DAT", "3RDPARTY.HOL", "GORVO"); });
     }
     const std::string at = "swapped before call " + std::to_string(step);
     const std::string content = ReadBytes("3rdparty.dat");
