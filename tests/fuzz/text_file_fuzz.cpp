@@ -148,7 +148,7 @@ void ConfigurationSurvivesItsOwnRoundTrip(std::string_view bytes) {
   const vz::IgmConfiguration read = vz::IgmConfig;
   const std::vector<std::string> model = ModelLines(bytes);
   for (size_t i = 0; i < 3; ++i) {
-    const std::string expected = i < model.size() ? vz::ShortText(model[i]) : std::string();
+    const std::string expected = i < model.size() ? std::string(vz::ShortText(model[i])) : std::string();
     const std::string& got = i == 0 ? read.LordDirectory : i == 1 ? read.MinimumFights : read.Line3Text;
     Check(got == expected);
   }
