@@ -52,13 +52,12 @@ class LimitedText {
   }
 
   LimitedText& assign(std::string_view text) {
-    size_ = 0;
-    Put(text, N);
+    Put(0, text, N);
     return *this;
   }
   // What does not fit is dropped.
   LimitedText& append(std::string_view text) {
-    Put(text, Room());
+    Put(size_, text, Room());
     return *this;
   }
   LimitedText& operator+=(std::string_view text) { return append(text); }
@@ -119,13 +118,14 @@ class LimitedText {
   }
 
  private:
-  // The first `room` characters of `text` at the end.
-  void Put(std::string_view text, size_t room) {
+  // The first `room` characters of `text` at `at`, the text ending after them. `at` is passed in
+  // rather than read after the copy, which could have written anywhere for all the compiler knows.
+  void Put(size_t at, std::string_view text, size_t room) {
     const size_t taken = text.size() < room ? text.size() : room;
     // memmove: the text may be this one's own; and the library's call, where a copy bounded by
     // the capacity would be expanded in place into a string instruction, slow for short lines.
-    if (taken > 0) std::memmove(chars_.data() + size_, text.data(), taken);
-    size_ = static_cast<uint8_t>(size_ + taken);
+    if (taken > 0) std::memmove(chars_.data() + at, text.data(), taken);
+    size_ = static_cast<uint8_t>(at + taken);
   }
 
   std::array<char, N> chars_{};
