@@ -49,6 +49,11 @@ constexpr char PathSeparator = '\\';
 constexpr bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
 constexpr bool FileNamesIgnoreCase = true;  // the system finds a name in any case itself
 constexpr bool OpenFilesCanBeReplaced = false;  // a rename over a file open anywhere is refused
+// A console window closed, or the system shutting down: the process is ended when its control
+// handler returns, and 5 s after the event at the latest. The handler asks the program to stop
+// and waits this long at most, so that the program unwinds (its temporary files removed) and
+// ends itself first.
+constexpr unsigned ClosingConsoleGraceMilliseconds = 4500;
 #else
 constexpr bool FileNamesIgnoreCase = false;
 constexpr bool OpenFilesCanBeReplaced = true;

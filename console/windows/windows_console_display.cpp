@@ -8,6 +8,7 @@
 
 #include "base/cp437_glyphs.h"
 #include "console/keys.h"
+#include "sys/platform.h"
 #include "sys/runtime.h"
 
 namespace vz {
@@ -39,19 +40,32 @@ void GiveBackConsole() {
   SetConsoleCursorInfo(saved.Output, &saved.Cursor);
 }
 
-BOOL WINAPI ControlHandler(DWORD event) {
+}  // namespace
+
+BOOL WINAPI ConsoleControlHandler(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
       BreakRequested = 1;
       if (wakeEvent != nullptr) SetEvent(wakeEvent);
       return TRUE;
-    default:
-      // The window closes or the session ends: the process is ended after this returns.
+    case CTRL_CLOSE_EVENT:
+    case CTRL_SHUTDOWN_EVENT: {
+      // The process is ended after this returns: stop as for a Ctrl-C, and wait while the program
+      // unwinds (a rewrite's temporary file removed) and ends itself.
+      BreakRequested = 1;
+      if (wakeEvent != nullptr) SetEvent(wakeEvent);
+      const ULONGLONG until = GetTickCount64() + ClosingConsoleGraceMilliseconds;
+      while (InterlockedCompareExchange(&saved.Taken, 0, 0) != 0 && GetTickCount64() < until) Sleep(20);
       GiveBackConsole();
       return FALSE;
+    }
+    default:
+      return TRUE;  // a logoff reaches only services, and is another user's
   }
 }
+
+namespace {
 
 LONG WINAPI CrashFilter(EXCEPTION_POINTERS*) {
   GiveBackConsole();
@@ -123,7 +137,7 @@ bool WindowsConsoleDisplay::Enter() {
   }
   if (wakeEvent == nullptr) wakeEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   InterlockedExchange(&saved.Taken, 1);
-  SetConsoleCtrlHandler(ControlHandler, TRUE);
+  SetConsoleCtrlHandler(ConsoleControlHandler, TRUE);
   SetUnhandledExceptionFilter(CrashFilter);
   std::signal(SIGABRT, AbortHandler);
   // Keys one by one, unechoed; window size changes reported; Ctrl-C reaches the handler.

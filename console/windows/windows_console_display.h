@@ -25,6 +25,11 @@ namespace vz {
 std::optional<Key> KeyFromRecord(const KEY_EVENT_RECORD& record);
 // The console attribute and UTF-16 glyph a screen cell is shown with.
 CHAR_INFO CharInfoOf(const Cell& cell);
+// The console's control handler while the program holds it: Ctrl-C and Ctrl-Break are a Ctrl-C
+// to the program. A closed window or a shutdown is one too, and the handler then waits
+// (ClosingConsoleGraceMilliseconds at most) until the program has unwound and given the console
+// back, for the process is ended once it returns. A logoff (only services see one) is let pass.
+BOOL WINAPI ConsoleControlHandler(DWORD event);
 
 class WindowsConsoleDisplay : public ProgramHost {
  public:

@@ -1,9 +1,11 @@
-#include "sys/stop_signals.h"
+#include "sys/windows/windows_stop_signals.h"
 
 #include <cstdlib>
 #include <windows.h>
 
+#include "sys/platform.h"
 #include "sys/runtime.h"
+#include "sys/stop_signals.h"
 
 namespace vz {
 
@@ -11,14 +13,26 @@ namespace {
 
 volatile LONG requested = 0;
 
-BOOL WINAPI OnControl(DWORD) {
-  InterlockedExchange(&requested, 1);
-  return TRUE;  // acted on at the next check
-}
-
 }  // namespace
 
-void InstallStopSignals() { SetConsoleCtrlHandler(OnControl, TRUE); }
+BOOL WINAPI StopSignalHandler(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      InterlockedExchange(&requested, 1);
+      return TRUE;  // acted on at the next check
+    case CTRL_CLOSE_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      // Ended when this returns: the program's next check unwinds it and it ends itself first.
+      InterlockedExchange(&requested, 1);
+      Sleep(ClosingConsoleGraceMilliseconds);
+      return TRUE;
+    default:
+      return TRUE;  // a logoff reaches only services, and is another user's
+  }
+}
+
+void InstallStopSignals() { SetConsoleCtrlHandler(StopSignalHandler, TRUE); }
 
 // Ctrl-C ends the program with BreakExitCode, as in the installer's screen.
 void CheckStopSignals() {
