@@ -167,4 +167,15 @@ DirectoryForms ProgramDirectoryForms() {
   return forms;
 }
 
+std::string StartedElsewhereRefusal() {
+  FileIdentity here;
+  FileIdentity program;
+  FileSystem& fs = TheFileSystem();
+  if (fs.Identity(".", here) != 0 || fs.Identity(HostName(ProgramDir), program) != 0 || here == program) return "";
+  if (FileExists(ProgramDir + "GORVO.CFG")) return "";  // an IGM's directory of its own
+  return "started as " + InvokedAs + ", so LORD's list would run " + HostName(ProgramDir) +
+         "GORVO.EXE, but the IGM's GORVO.CFG is in the current directory: start it there as ./vazazizi (a copy or "
+         "a link), or through PATH.";
+}
+
 }  // namespace vz

@@ -40,4 +40,10 @@ bool LordFileExists(std::string_view name);
 // a drive map gives it no DOS form, or when its name holds a control character.
 DirectoryForms ProgramDirectoryForms();
 
+// Why Install must not hook the program's own directory into LORD's list, or empty: the program
+// was started by its path from another directory than the current one, where the IGM's GORVO.CFG
+// was read, and its own holds no GORVO.CFG, so the entry would run a GORVO.EXE where no IGM is
+// (an installed /usr/bin/vazazizi started by its path).
+std::string StartedElsewhereRefusal();
+
 }  // namespace vz

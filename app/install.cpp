@@ -109,11 +109,14 @@ void AddOtherPlacesEntry(std::string_view entryDirectory) {
 
 bool InstallIgm() {
   MoveCursor(1, 10);
-  // LORD's list gets the program's directory: under a drive map it must have a DOS form.
+  // LORD's list gets the program's directory: the IGM's own (where GORVO.CFG was read), and under
+  // a drive map with a DOS form.
   const DirectoryForms programDirectory = ProgramDirectoryForms();
-  if (!programDirectory.Refusal.empty()) {
+  std::string refusal = StartedElsewhereRefusal();
+  if (refusal.empty()) refusal = programDirectory.Refusal;
+  if (!refusal.empty()) {
     WriteCodedLine("");
-    WriteRefusal(programDirectory.Refusal);
+    WriteRefusal(refusal);
     WriteCodedLine("");
     MorePrompt();
     return false;

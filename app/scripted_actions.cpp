@@ -1,6 +1,5 @@
 #include "app/scripted_actions.h"
 
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
@@ -150,23 +149,10 @@ void SettleLordDirectory() {
            UsageExitCode);
 }
 
-// LORD's list gets the program's own directory, where it was started from, while GORVO.CFG is
-// read here: a program started by its path from another directory (an installed
-// /usr/bin/vazazizi) would hook a directory that holds no IGM into LORD.
-void RefuseAProgramStartedElsewhere() {
-  struct stat here{};
-  struct stat program{};
-  if (TheFileSystem().Status(".", here) != 0 || TheFileSystem().Status(HostName(ProgramDir), program) != 0) return;
-  if (here.st_dev == program.st_dev && here.st_ino == program.st_ino) return;
-  Refuse("install: started as " + InvokedAs + ", so LORD's list would run " + HostName(ProgramDir) +
-             "GORVO.EXE, but the IGM's GORVO.CFG is in the current directory: start it there as ./vazazizi "
-             "(a copy or a link), or through PATH",
-         UsageExitCode);
-}
-
 void Install() {
   ReadConfig();
-  RefuseAProgramStartedElsewhere();
+  if (const std::string refusal = StartedElsewhereRefusal(); !refusal.empty())
+    Refuse("install: " + refusal, UsageExitCode);
   const DirectoryForms program = ProgramDirectoryForms();
   if (!program.Refusal.empty()) Refuse("install: " + program.Refusal, UsageExitCode);
   SettleLordDirectory();

@@ -117,8 +117,8 @@ TEST_F(InstallTest, DirectoryWithoutSeparatorGetsOne) {
 }
 
 TEST_F(InstallTest, MissingListStoresTheDirectoryAndReturns) {
-  fs::remove("igm/GORVO.CFG");
-  IgmConfig.LordDirectory = lordDir;  // nothing stored: the field starts with this pass's value
+  WriteFileBytes("igm/GORVO.CFG", lordDir + "\r\n7\r\nold\r\n1\r\n");  // rewritten from this pass
+  IgmConfig.LordDirectory = lordDir;  // the field starts with this pass's value
   headless.display.Press(KeyEnter);
   headless.display.Press(' ');
   EXPECT_FALSE(InstallIgm());
@@ -245,6 +245,24 @@ TEST_F(InstallTest, AProgramDirectoryWithAControlCharacterIsRefusedBeforeAnythin
     EXPECT_EQ(ReadFileBytes(ProgramDir + "GORVO.CFG"), lordDir + "\r\n5\r\n\r\n0\r\n") << c.shown;
     EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), OtherModules) << c.shown;
   }
+}
+
+// Started by its path from the IGM's directory (/usr/bin/vazazizi): the program's own directory
+// holds no GORVO.CFG, and an entry for it would run a GORVO.EXE where no IGM is.
+TEST_F(InstallTest, AProgramStartedByItsPathFromTheIgmsDirectoryIsRefusedBeforeAnything) {
+  WriteFileBytes("lord/3RDPARTY.DAT", OtherModules);
+  fs::create_directory("bin");
+  ProgramDir = dir.Dir() + "bin/";
+  InvokedAs = ProgramDir + "vazazizi";
+  headless.display.Press(' ');
+  EXPECT_FALSE(InstallIgm());
+  const std::string refusal = "  DoH! started as " + InvokedAs + ", so LORD's list would run " + ProgramDir +
+                              "GORVO.EXE, but the IGM's GORVO.CFG is in the current directory: start it there as "
+                              "./vazazizi (a copy or a link), or through PATH.";
+  EXPECT_NE(Words(ScreenLines()).find(Words({refusal})), std::string::npos) << Words(ScreenLines());
+  EXPECT_FALSE(fs::exists("bin/GORVO.CFG"));
+  EXPECT_EQ(ReadFileBytes("lord/3RDPARTY.DAT"), OtherModules);
+  InvokedAs.clear();
 }
 
 // LORD runs under a DOS emulator whose drive D: is the temporary directory.
