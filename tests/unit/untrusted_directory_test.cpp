@@ -86,6 +86,16 @@ class UntrustedDirectoryTest : public InstallerTest {
     fs::remove_all("lord");
     fs::create_directory("lord");
   }
+  // A new LORD directory with every file Install changes, and the IGM's GORVO.CFG naming it.
+  void FreshLordForInstall() {
+    Fresh();
+    ResetRuntime();
+    WriteFileBytes("lord/LORD.EXE", "MZ");
+    WriteFileBytes("lord/3RDPARTY.DAT", "a.exe\r\nA\r\n");
+    WriteFileBytes("lord/LOGNOW.TXT", "news\r\n");
+    WriteFileBytes("lord/bar.txt", "bar\r\n");
+    WriteFileBytes("igm/GORVO.CFG", dir.Dir() + "lord/\r\n5\r\nline3\r\n9\r\n");
+  }
   // Runs `work` in a child process; its exit status as waitpid gives it.
   static pid_t StartChild(const std::function<void()>& work) {
     pid_t child = fork();
@@ -186,13 +196,7 @@ TEST_F(UntrustedDirectoryTest, ATemporaryNameThatIsNoFileIsRefusedBeforeAnyChang
   fs::create_directory("igm");
   for (const Kind& kind : kinds) {
     // Install checks GORVO.BAK before its first change.
-    Fresh();
-    ResetRuntime();
-    WriteFileBytes("lord/LORD.EXE", "MZ");
-    WriteFileBytes("lord/3RDPARTY.DAT", "a.exe\r\nA\r\n");
-    WriteFileBytes("lord/LOGNOW.TXT", "news\r\n");
-    WriteFileBytes("lord/bar.txt", "bar\r\n");
-    WriteFileBytes("igm/GORVO.CFG", dir.Dir() + "lord/\r\n5\r\nline3\r\n9\r\n");
+    FreshLordForInstall();
     kind.make("lord/GORVO.BAK");
     headless.display.Press(KeyEnter);
     EXPECT_EQ(RunToEnd([] { InstallIgm(); }), 5) << kind.name;
@@ -431,13 +435,7 @@ TEST_F(UntrustedDirectoryTest, InstallChecksEveryFileBeforeItChangesOne) {
   Watchdog watchdog(20);
   fs::create_directory("igm");
   for (const Blocker& blocker : blockers) {
-    Fresh();
-    ResetRuntime();
-    WriteFileBytes("lord/LORD.EXE", "MZ");
-    WriteFileBytes("lord/3RDPARTY.DAT", "a.exe\r\nA\r\n");
-    WriteFileBytes("lord/LOGNOW.TXT", "news\r\n");
-    WriteFileBytes("lord/bar.txt", "bar\r\n");
-    WriteFileBytes("igm/GORVO.CFG", dir.Dir() + "lord/\r\n5\r\nline3\r\n9\r\n");
+    FreshLordForInstall();
     blocker.make(std::string("lord/") + blocker.file);
     headless.display.Press(KeyEnter);
     EXPECT_EQ(RunToEnd([] { InstallIgm(); }), 5) << blocker.note;
